@@ -1,0 +1,22 @@
+#include "agent/file_search.hpp"
+
+#include "path/windows_path.hpp"
+
+namespace launcher {
+
+Result<std::string> fileSearch(const std::string& path, const std::vector<std::string>& extensions,
+                               const FileCheck& check)
+{
+    if (extensions.empty()) {
+        Error err = check(path);
+        return {err ? std::string() : path, err};
+    }
+    if (hasExtension(path) && !check(path)) return {path, Error()};
+    for (const std::string& extension : extensions) {
+        std::string candidate = path + extension;
+        if (!check(candidate)) return {candidate, Error()};
+    }
+    return {std::string(), Error::text("file does not exist")};
+}
+
+} // namespace launcher

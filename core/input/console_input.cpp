@@ -1,0 +1,62 @@
+#include "input/console_input.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/utf16.hpp"
+#include "text/utf8.hpp"
+
+namespace launcher {
+
+namespace {
+constexpr char ctrlZ = 0x1A;
+}
+
+void ConsoleInput::convert(std::size_t delivered)
+{
+    const std::size_t total = (holding_ ? 1 : 0) + delivered;
+    holding_ = false;
+    pending_.clear();
+    position_ = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        const char16_t u = units_[i];
+        if (!isSurrogate(u)) {
+            appendUtf8(pending_, u);
+        } else if (isHighSurrogate(u) && i + 1 < total && isLowSurrogate(units_[i + 1])) {
+            appendUtf8(pending_, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units_[i + 1] - 0xDC00));
+            ++i;
+        } else if (i + 1 == total && delivered > 0) {
+            units_[0] = u;
+            holding_ = true;
+        } else {
+            appendUtf8(pending_, replacementCharacter);
+        }
+    }
+}
+
+Result<std::size_t> ConsoleInput::read(char* room, std::size_t size, const ReadConsole& readConsole)
+{
+    while (position_ >= pending_.size()) {
+        const std::size_t held = holding_ ? 1 : 0;
+        const std::size_t count = std::min(unitBufferSize - held, size);
+        auto [delivered, err] = readConsole(units_.data() + held, count);
+        if (err) return {0, err};
+        convert(delivered);
+        if (delivered == 0 || !pending_.empty()) break;
+        // just half a pair came: ask again
+    }
+
+    const char* from = pending_.data() + position_;
+    const std::size_t available = std::min(pending_.size() - position_, size);
+    const void* z = std::memchr(from, ctrlZ, available);
+    const std::size_t count = z ? static_cast<const char*>(z) - from : available;
+    if (count == 0 && z) {
+        ++position_; // the Ctrl+Z itself: the input ends here
+        return {0, Error()};
+    }
+    std::memcpy(room, from, count);
+    position_ += count;
+    return {count, Error()};
+}
+
+} // namespace launcher

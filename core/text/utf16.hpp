@@ -1,0 +1,23 @@
+#pragma once
+// Texts crossing to and from the system, which speaks UTF-16.
+
+#include <string>
+#include <string_view>
+
+namespace launcher {
+
+inline bool isSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+inline bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// A unit from D800 to DFFF that is not part of a high-then-low pair becomes
+// U+FFFD and uses that one unit.
+std::string utf16ToUtf8(std::u16string_view units);
+
+// Every byte that does not begin a well-formed shortest-form UTF-8 sequence
+// becomes U+FFFD, and reading goes on with the next byte.
+std::u16string utf8ToUtf16(std::string_view text);
+
+void appendUtf16(std::u16string& out, char32_t codePoint);
+
+} // namespace launcher

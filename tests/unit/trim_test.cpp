@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "text/trim.hpp"
+TEST(Trim, Placeholder) { EXPECT_EQ(launcher::trimSpace("  a \r\n"), "a"); }

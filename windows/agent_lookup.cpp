@@ -1,0 +1,38 @@
+#include "windows/agent_lookup.hpp"
+
+#include <vector>
+
+#include "agent/extensions.hpp"
+#include "agent/file_search.hpp"
+#include "text/utf16.hpp"
+#include "windows/file_check.hpp"
+#include "windows/system_calls.hpp"
+
+namespace launcher::win {
+
+std::optional<std::string> environmentVariable(const char16_t* name)
+{
+    const auto* wideName = reinterpret_cast<const wchar_t*>(name);
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        ::SetLastError(0);
+        const DWORD n = calls().GetEnvironmentVariableW(wideName, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) {
+            // missing, or present and empty: both leave the default list
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        if (n < buffer.size()) return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), n));
+        buffer.resize(n); // n counts the closing zero when the room was short
+    }
+}
+
+Result<std::string> lookUpProgram(const std::string& path)
+{
+    const std::vector<std::string> extensions = extensionList(environmentVariable(u"PATHEXT"));
+    auto [found, err] = fileSearch(path, extensions, checkFile);
+    if (err) return {std::string(), Error::lookup(path, err)};
+    return {std::move(found), Error()};
+}
+
+} // namespace launcher::win
