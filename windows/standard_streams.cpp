@@ -6,7 +6,13 @@ namespace launcher::win {
 
 namespace {
 
-Stream streams[3];
+// Start-up fills these from another file's static initializer, so they
+// must exist by then whatever the order of initialization.
+Stream* streams()
+{
+    static Stream table[3];
+    return table;
+}
 
 Stream prepare(DWORD which, const char* name)
 {
@@ -25,13 +31,13 @@ Stream prepare(DWORD which, const char* name)
 
 void prepareStandardStreams()
 {
-    streams[0] = prepare(STD_INPUT_HANDLE, "/dev/stdin");
-    streams[1] = prepare(STD_OUTPUT_HANDLE, "/dev/stdout");
-    streams[2] = prepare(STD_ERROR_HANDLE, "/dev/stderr");
+    streams()[0] = prepare(STD_INPUT_HANDLE, "/dev/stdin");
+    streams()[1] = prepare(STD_OUTPUT_HANDLE, "/dev/stdout");
+    streams()[2] = prepare(STD_ERROR_HANDLE, "/dev/stderr");
 }
 
-const Stream& standardInput() { return streams[0]; }
-const Stream& standardOutput() { return streams[1]; }
-const Stream& standardError() { return streams[2]; }
+const Stream& standardInput() { return streams()[0]; }
+const Stream& standardOutput() { return streams()[1]; }
+const Stream& standardError() { return streams()[2]; }
 
 } // namespace launcher::win
