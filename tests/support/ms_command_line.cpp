@@ -61,18 +61,16 @@ std::vector<std::string> splitArguments(std::string_view line)
 
 std::vector<std::string> splitCommandLine(std::string_view line)
 {
-    std::vector<std::string> args;
-    std::size_t pos = 0;
+    // The program name: double quotes only switch the blanks' meaning on
+    // and off and are dropped; backslashes are plain characters.
     std::string program;
-    if (pos < line.size() && line[pos] == '"') {
-        const std::size_t close = line.find('"', pos + 1);
-        const std::size_t end = close == std::string_view::npos ? line.size() : close;
-        program = line.substr(pos + 1, end - pos - 1);
-        pos = close == std::string_view::npos ? line.size() : close + 1;
-    } else {
-        while (pos < line.size() && !isBlank(line[pos])) program += line[pos++];
+    std::size_t pos = 0;
+    bool quoted = false;
+    for (; pos < line.size() && (quoted || !isBlank(line[pos])); ++pos) {
+        if (line[pos] == '"') quoted = !quoted;
+        else program += line[pos];
     }
-    args.push_back(program);
+    std::vector<std::string> args{program};
     for (skipBlanks(line, pos); pos < line.size(); skipBlanks(line, pos)) args.push_back(readArgument(line, pos));
     return args;
 }

@@ -9,14 +9,17 @@
 
 namespace launcher::testing {
 
-// argv[0] is read as a program name: up to the next blank or tab, or, when
-// it begins with a double quote, up to the next double quote, with no
-// backslash escapes. Every later argument follows the escape rules:
+// argv[0] is read as a program name: up to the first blank or tab outside
+// double quotes; the quotes are dropped and there are no backslash escapes
+// ("C:\Program Files"\x.exe and C:\"Program Files\x.exe" both give
+// C:\Program Files\x.exe). Every later argument follows the escape rules:
 //   2n backslashes and "     n backslashes, and the quote opens or closes
 //   2n+1 backslashes and "   n backslashes and a literal "
 //   "" inside quotes         a literal " (quotes stay open)
 //   other backslashes        literal
-// Blanks and tabs outside quotes separate arguments.
+// Blanks and tabs outside quotes separate arguments. (Runtimes differ on
+// whether quotes stay open after "" inside them; the launcher's quoting
+// never writes "" inside quotes, so the round trips do not depend on it.)
 std::vector<std::string> splitCommandLine(std::string_view line);
 
 // The same rules for arguments after the first, applied from the start.
