@@ -37,12 +37,19 @@ void ConsoleInput::convert(std::size_t delivered)
 Result<std::size_t> ConsoleInput::read(char* room, std::size_t size, const ReadConsole& readConsole)
 {
     while (position_ >= pending_.size()) {
+        if (ended_) return {0, Error()};
         const std::size_t held = holding_ ? 1 : 0;
         const std::size_t count = std::min(unitBufferSize - held, size);
         auto [delivered, err] = readConsole(units_.data() + held, count);
         if (err) return {0, err};
         convert(delivered);
-        if (delivered == 0 || !pending_.empty()) break;
+        if (delivered == 0) {
+            // The console has nothing more; a half pair held from before
+            // still goes out, as U+FFFD, but the console is not asked again.
+            ended_ = true;
+            break;
+        }
+        if (!pending_.empty()) break;
         // just half a pair came: ask again
     }
 

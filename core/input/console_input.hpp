@@ -36,6 +36,7 @@ private:
     bool holding_ = false; // units_[0] is half a pair from the last call
     std::string pending_;
     std::size_t position_ = 0;
+    bool ended_ = false; // a console call delivered no units
 };
 
 } // namespace launcher

@@ -126,6 +126,19 @@ TEST(ConsoleInput, SurrogatePairs)
     }
 }
 
+TEST(ConsoleInput, NoUnitsEndTheInputEvenWithAHalfHeld)
+{
+    // The held half goes out as U+FFFD in a read of its own; after a call
+    // that delivered nothing the console is not asked again, so nothing
+    // typed later is taken.
+    FakeConsole console;
+    console.script = {u"a\xD83D", u"", u"never"};
+    const auto [text, err] = readConsoleToEnd(console);
+    EXPECT_FALSE(err);
+    EXPECT_EQ(text, "a\xEF\xBF\xBD");
+    EXPECT_EQ(console.counts.size(), 2u);
+}
+
 TEST(ConsoleInput, HalfAPairAsksTheConsoleAgainWithinTheSameRead)
 {
     FakeConsole console;
