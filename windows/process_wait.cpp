@@ -1,5 +1,6 @@
 #include "windows/process_wait.hpp"
 
+#include "windows/console_interrupt.hpp"
 #include "windows/last_error.hpp"
 
 namespace launcher::win {
@@ -29,6 +30,7 @@ Error waitForExit(ProcessRecord& record)
 
     record.process.reset();
     calls().Sleep(5);
+    allowPendingInterrupt(); // the agent may have ended from a Ctrl+C
     if (exitCode != 0) return Error::exitStatus(exitCode);
     return Error();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "input/console_input.hpp"
+#include "windows/console_interrupt.hpp"
 #include "windows/last_error.hpp"
 #include "windows/system_calls.hpp"
 
@@ -29,6 +30,8 @@ Result<std::size_t> readConsole(const Stream& stream, char16_t* units, std::size
     const auto [ok, code] = callWithLastError([&] {
         return calls().ReadConsoleW(stream.handle, units, clampToDword(count), &delivered, nullptr);
     });
+    // A Ctrl+C may end the console call, with nothing or with an error.
+    if (!ok || delivered == 0) allowPendingInterrupt();
     if (!ok) return {0, Error::operation("read", stream.name, Error::systemCode(code))};
     return {delivered, Error()};
 }

@@ -17,6 +17,7 @@ struct SystemCalls {
     decltype(&::SetHandleInformation) SetHandleInformation = &::SetHandleInformation;
     decltype(&::GetConsoleMode) GetConsoleMode = &::GetConsoleMode;
     decltype(&::ExitProcess) ExitProcess = &::ExitProcess;
+    decltype(&::GetConsoleCP) GetConsoleCP = &::GetConsoleCP;
 
     // the run's own input
     decltype(&::GetModuleFileNameW) GetModuleFileNameW = &::GetModuleFileNameW;

@@ -1,0 +1,21 @@
+#pragma once
+// Ctrl+C typed at a console reaches every process on it, the agent as well
+// as the launcher, each on a thread the system starts for the event. When
+// the agent ends from it (or a console read ends on it) before the
+// launcher's own handler has run, the road would go on and judge an agent,
+// or an input, that the user stopped. Where that can happen, the launcher
+// gives its handler a moment to end the process with status 2 first.
+
+#include "windows/windows_api.hpp"
+
+namespace launcher::win {
+
+// Long enough for the system to start the handler's thread, even on a slow
+// emulated machine; spent only by a launcher that has a console.
+inline constexpr DWORD interruptGraceMs = 100;
+
+// Pauses for the grace when the process is attached to a console (it has a
+// console code page); returns at once otherwise.
+void allowPendingInterrupt();
+
+} // namespace launcher::win
