@@ -5,6 +5,7 @@
 // Exit status: 0 when the agent ran and ended with 0; 1 after any failure,
 // with one time-stamped line on standard error; 2 on Ctrl+C or Ctrl+Break.
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -36,8 +37,10 @@ const std::string agentName = "morvu-saml.exe";
 
 } // namespace
 
-int main()
-{
+// Every step that can run out of memory on a huge input reports it on its
+// own (reading says "read /dev/stdin: …"); an allocation that fails anywhere
+// else still ends the run in an orderly way with the system's message.
+int main() try {
     using namespace launcher;
     using win::fatal;
 
@@ -62,4 +65,6 @@ int main()
 
     if (Error cmdErr = win::runCommand(cmd)) fatal(cmdErr);
     return 0;
+} catch (const std::bad_alloc&) {
+    launcher::win::fatal(launcher::Error::systemCode(launcher::notEnoughMemoryCode));
 }

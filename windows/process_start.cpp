@@ -1,5 +1,6 @@
 #include "windows/process_start.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "agent/batch_file.hpp"
@@ -119,21 +120,30 @@ Result<ProcessRecord> startProcess(const Command& command)
 
     const std::vector<std::string> environment = deduplicateEnvironment(currentEnvironment());
 
-    // Texts that end in a zero unit cannot carry a zero byte.
-    const std::string line = commandLine(command.args);
+    // Texts that end in a zero unit cannot carry a zero byte. Quoting adds
+    // none, so the arguments tell whether the command line would hold one.
     const auto invalidArgument = [&] {
         return Result<ProcessRecord>{ProcessRecord(), forkExecError(command, Error::systemCode(invalidArgumentCode))};
     };
-    if (command.path.find('\0') != std::string::npos || line.find('\0') != std::string::npos) return invalidArgument();
+    const auto hasZero = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+    if (hasZero(command.path) || std::any_of(command.args.begin(), command.args.end(), hasZero)) return invalidArgument();
     // cmd.exe, which runs a batch file, would read these as commands.
     if (isBatchFile(command.path)) {
         for (std::size_t i = 1; i < command.args.size(); ++i)
             if (hasCommandProcessorCharacter(command.args[i])) return invalidArgument();
     }
+    // Quoting only adds units, so arguments already too long are refused
+    // before a line of their size is built: an address of hundreds of
+    // megabytes must not be copied and converted only to be refused.
+    const auto tooLong = [&] {
+        return Result<ProcessRecord>{ProcessRecord(), forkExecError(command, Error::systemCode(ERROR_FILENAME_EXCED_RANGE))};
+    };
+    std::size_t atLeast = command.args.empty() ? 0 : command.args.size() - 1; // the blanks between them
+    for (const std::string& arg : command.args) atLeast += utf16Length(arg);
+    if (atLeast + 1 > commandLineLimit) return tooLong();
     const std::u16string program = utf8ToUtf16(command.path);
-    std::u16string wideLine = utf8ToUtf16(line);
-    if (wideLine.size() + 1 > commandLineLimit)
-        return {ProcessRecord(), forkExecError(command, Error::systemCode(ERROR_FILENAME_EXCED_RANGE))};
+    std::u16string wideLine = utf8ToUtf16(commandLine(command.args));
+    if (wideLine.size() + 1 > commandLineLimit) return tooLong();
 
     ProcessStartLock lock;
     const HANDLE self = calls().GetCurrentProcess();

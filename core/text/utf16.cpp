@@ -22,6 +22,17 @@ std::string utf16ToUtf8(std::u16string_view units)
     return out;
 }
 
+std::size_t utf16Length(std::string_view text)
+{
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Char c = decodeUtf8(text, pos);
+        units += c.valid && c.codePoint >= 0x10000 ? 2 : 1;
+        pos += c.length;
+    }
+    return units;
+}
+
 void appendUtf16(std::u16string& out, char32_t cp)
 {
     if (cp < 0x10000) {

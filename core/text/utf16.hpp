@@ -18,6 +18,9 @@ std::string utf16ToUtf8(std::u16string_view units);
 // becomes U+FFFD, and reading goes on with the next byte.
 std::u16string utf8ToUtf16(std::string_view text);
 
+// The number of units utf8ToUtf16 gives, without making them.
+std::size_t utf16Length(std::string_view text);
+
 void appendUtf16(std::u16string& out, char32_t codePoint);
 
 } // namespace launcher

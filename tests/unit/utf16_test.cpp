@@ -86,6 +86,8 @@ TEST(Utf8ToUtf16, EachBadByteBecomesOneReplacement)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
         EXPECT_EQ(utf8ToUtf16(c.bytes), c.expected);
+        // the length alone, counted without making the units
+        EXPECT_EQ(launcher::utf16Length(c.bytes), c.expected.size());
     }
 }
 
