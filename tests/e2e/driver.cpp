@@ -106,6 +106,8 @@ void makeDirectory(const std::wstring& path)
     if (!CreateDirectoryW(path.c_str(), nullptr)) fail("CreateDirectoryW " + utf8(path));
 }
 
+bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 void removeTree(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -207,6 +209,7 @@ struct Collector {
         case Sink::nul: childEnd.h = openNul(GENERIC_WRITE); break;
         case Sink::zero: childEnd.h = nullptr; break;
         case Sink::invalid: childEnd.h = INVALID_HANDLE_VALUE; break;
+        case Sink::shared: break; // the caller hands over the output's handle
         }
     }
 
@@ -257,13 +260,21 @@ Outcome run(const Launch& launch)
     Outcome outcome;
 
     Owned childIn, inWrite;
-    std::string inputBytes;
-    for (const std::string& piece : launch.pieces) inputBytes += piece;
     switch (launch.input) {
     case Source::pipe: makePipe(childIn, inWrite, true); break;
     case Source::file: {
         const std::wstring path = scratchFile(scratch, L"stdin.bin");
-        writeFile(path, inputBytes);
+        std::string inputBytes;
+        for (const std::string& piece : launch.pieces) inputBytes += piece;
+        {
+            Owned file(createScratch(path, GENERIC_WRITE, CREATE_ALWAYS));
+            for (std::size_t round = 0; round < launch.rounds; ++round) {
+                DWORD written = 0;
+                if (!WriteFile(file.h, inputBytes.data(), static_cast<DWORD>(inputBytes.size()), &written, nullptr) ||
+                    written != inputBytes.size())
+                    fail("WriteFile " + utf8(path));
+            }
+        }
         childIn.h = createScratch(path, GENERIC_READ, OPEN_EXISTING);
         break;
     }
@@ -281,47 +292,71 @@ Outcome run(const Launch& launch)
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = childIn.h;
     startup.hStdOutput = out.childEnd.h;
-    startup.hStdError = err.childEnd.h;
+    startup.hStdError = launch.error == Sink::shared ? out.childEnd.h : err.childEnd.h;
     std::wstring commandLine = L"\"" + launch.exe + L"\"";
     if (!launch.arguments.empty()) commandLine += L" " + launch.arguments;
     std::wstring block;
     if (launch.environment) block = environmentBlock(*launch.environment);
 
+    // The launcher and whatever it starts run in a job of their own, so that
+    // a run that times out ends as a whole: an agent left running would keep
+    // the output pipes open and the collectors waiting for ever.
+    Owned job(CreateJobObjectW(nullptr, nullptr));
     PROCESS_INFORMATION info{};
     GetLocalTime(&outcome.startedLocal);
-    if (!CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                        launch.environment ? block.data() : nullptr,
+    if (!CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, launch.environment ? block.data() : nullptr,
                         launch.workingDirectory.empty() ? nullptr : launch.workingDirectory.c_str(), &startup, &info))
         fail("CreateProcessW " + utf8(launch.exe));
+    if (job.h && !AssignProcessToJobObject(job.h, info.hProcess)) job.close();
+    ResumeThread(info.hThread);
     CloseHandle(info.hThread);
     // The driver keeps none of the child's ends, or a pipe would never end.
     childIn.close();
 
+    // The writer alone closes its end. A launcher that ends early closes the
+    // read end with it, which fails a write that is under way; `ended` stops
+    // the pieces and the pause that would follow.
     std::thread writer;
+    std::atomic<bool> closing{false}, ended{false};
+    std::atomic<std::size_t> accepted{0};
     if (launch.input == Source::pipe) {
         writer = std::thread([&] {
-            for (const std::string& piece : launch.pieces) {
-                DWORD written = 0;
-                if (!piece.empty() && !WriteFile(inWrite.h, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr))
-                    break;
-                Sleep(20); // so that each piece arrives as a read of its own
+            const auto pause = [&](DWORD ms) {
+                for (DWORD waited = 0; waited < ms && !ended; waited += 5) Sleep(5);
+            };
+            const auto finish = [&] {
+                pause(launch.holdOpenMs);
+                closing = true; // before the close, so no end of input can come before it
+                inWrite.close();
+            };
+            for (std::size_t round = 0; round < launch.rounds && !ended; ++round) {
+                for (const std::string& piece : launch.pieces) {
+                    if (ended) break;
+                    DWORD written = 0;
+                    if (!piece.empty() &&
+                        !WriteFile(inWrite.h, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr))
+                        return finish();
+                    if (written == piece.size()) ++accepted;
+                    pause(launch.pieceGapMs); // so that each piece arrives as a read of its own
+                }
             }
-            inWrite.close();
+            finish();
         });
     }
 
     if (WaitForSingleObject(info.hProcess, launch.timeoutMs) == WAIT_TIMEOUT) {
         outcome.timedOut = true;
-        TerminateProcess(info.hProcess, 0xDEAD);
+        if (!job.h || !TerminateJobObject(job.h, 0xDEAD)) TerminateProcess(info.hProcess, 0xDEAD);
         WaitForSingleObject(info.hProcess, INFINITE);
     }
+    outcome.inputClosedBeforeEnd = closing;
+    ended = true;
     GetLocalTime(&outcome.endedLocal);
     GetExitCodeProcess(info.hProcess, &outcome.exitCode);
     CloseHandle(info.hProcess);
-    if (writer.joinable()) {
-        inWrite.close(); // a launcher that ended early leaves the writer stuck otherwise
-        writer.join();
-    }
+    if (writer.joinable()) writer.join();
+    outcome.piecesAccepted = accepted;
     out.finish();
     err.finish();
     outcome.out = std::move(out.bytes);

@@ -49,6 +49,7 @@ void copyFile(const std::wstring& from, const std::wstring& to);
 void writeFile(const std::wstring& path, const std::string& bytes);
 std::string readFile(const std::wstring& path);
 void makeDirectory(const std::wstring& path);
+bool fileExists(const std::wstring& path);
 // Everything below a path, then the path itself.
 void removeTree(const std::wstring& path);
 
@@ -62,7 +63,9 @@ struct Installation {
 
 // --- one start -----------------------------------------------------------------
 enum class Source { pipe, file, nul, zero, invalid };
-enum class Sink { pipe, file, nul, zero, invalid };
+// shared (for standard error only): the very handle given for standard
+// output, so that the order of everything both streams carry is kept.
+enum class Sink { pipe, file, nul, zero, invalid, shared };
 
 struct Launch {
     std::wstring exe;
@@ -71,6 +74,7 @@ struct Launch {
     // INVALID_HANDLE_VALUE
     Source input = Source::pipe;
     std::vector<std::string> pieces;
+    std::size_t rounds = 1; // the pieces are given this many times over, for large inputs
     Sink output = Sink::pipe;
     Sink error = Sink::pipe;
     // nullopt: the driver's own environment; otherwise exactly these
@@ -79,15 +83,23 @@ struct Launch {
     std::wstring workingDirectory; // empty: the driver's
     std::wstring arguments;        // after the program's quoted path
     DWORD timeoutMs = 60000;
+    DWORD pieceGapMs = 20;  // pause after each piece written to the pipe
+    DWORD holdOpenMs = 0;   // how long the pipe stays open after the last piece
 };
 
 struct Outcome {
     DWORD exitCode = 0;
     std::string out; // what reached standard output (pipe or file)
     std::string err; // what reached standard error (pipe or file)
-    bool timedOut = false;
+    bool timedOut = false; // ended by the driver after timeoutMs, with all it started
     SYSTEMTIME startedLocal{}; // local time just before the start
     SYSTEMTIME endedLocal{};   // and just after the end
+    // For a pipe as standard input: how many pieces (over all rounds) the
+    // pipe took whole, and whether the driver had begun to close the pipe
+    // before the launcher ended (so the launcher cannot have ended before
+    // the end of its input).
+    std::size_t piecesAccepted = 0;
+    bool inputClosedBeforeEnd = false;
 };
 
 Outcome run(const Launch& launch);

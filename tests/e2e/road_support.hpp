@@ -1,0 +1,34 @@
+#pragma once
+// What the road tests share: a start of an installed launcher; a second copy
+// of the sample agent's report in a file, so that a test can tell whether
+// the agent ran at all, whatever became of the launcher's standard output;
+// and the message of a refused start.
+
+#include <string>
+#include <vector>
+
+#include "agent_report.hpp"
+#include "driver.hpp"
+
+namespace launcher::e2e {
+
+// The launcher of an installation, reading these pieces from a pipe.
+Launch launchOf(const Installation& inst, std::vector<std::string> pieces = {});
+
+// Where the sample agent writes a copy of its report (MORVU_SAMPLE_REPORT).
+class ReportFile {
+public:
+    ReportFile();
+    std::wstring setting() const { return L"MORVU_SAMPLE_REPORT=" + path_; }
+    bool written() const { return fileExists(path_); }
+    std::string bytes() const { return readFile(path_); }
+
+private:
+    TempDir dir_{L"report"};
+    std::wstring path_;
+};
+
+// "fork/exec <path>: <reason>", the message of a refused start.
+std::string forkExecMessage(const std::wstring& program, const std::string& reason);
+
+} // namespace launcher::e2e
