@@ -40,6 +40,15 @@ std::wstring variable(const wchar_t* name)
     return value;
 }
 
+// The form in which the file calls take a path as it is: without it,
+// Windows drops trailing blanks and dots from names, so a test directory
+// named "x " would silently become "x". Relative paths stay as they are.
+std::wstring asIs(const std::wstring& path)
+{
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return L"\\\\?\\" + path;
+    return path;
+}
+
 } // namespace
 
 std::wstring binDir()
@@ -66,21 +75,26 @@ TempDir::TempDir(const std::wstring& name)
     if (root.back() == L'\\') root.pop_back();
     // One directory per test process, so parallel test processes never meet.
     root += L"\\launcher-e2e-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(root.c_str(), nullptr);
+    CreateDirectoryW(asIs(root).c_str(), nullptr);
     path_ = root + L"\\" + std::to_wstring(++counter) + L"-" + name;
-    if (!CreateDirectoryW(path_.c_str(), nullptr)) fail("CreateDirectoryW " + utf8(path_));
+    if (!CreateDirectoryW(asIs(path_).c_str(), nullptr)) fail("CreateDirectoryW " + utf8(path_));
 }
 
-TempDir::~TempDir() { removeTree(path_); }
+TempDir::~TempDir()
+{
+    removeTree(path_);
+    // the process's own directory goes with its last test directory
+    RemoveDirectoryW(asIs(path_.substr(0, path_.rfind(L'\\'))).c_str());
+}
 
 void copyFile(const std::wstring& from, const std::wstring& to)
 {
-    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) fail("CopyFileW " + utf8(from) + " -> " + utf8(to));
+    if (!CopyFileW(asIs(from).c_str(), asIs(to).c_str(), FALSE)) fail("CopyFileW " + utf8(from) + " -> " + utf8(to));
 }
 
 void writeFile(const std::wstring& path, const std::string& bytes)
 {
-    const HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE f = CreateFileW(asIs(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) fail("CreateFileW " + utf8(path));
     DWORD written = 0;
     const BOOL ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -90,7 +104,7 @@ void writeFile(const std::wstring& path, const std::string& bytes)
 
 std::string readFile(const std::wstring& path)
 {
-    const HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    const HANDLE f = CreateFileW(asIs(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (f == INVALID_HANDLE_VALUE) fail("CreateFileW " + utf8(path));
     std::string bytes;
@@ -103,18 +117,18 @@ std::string readFile(const std::wstring& path)
 
 void makeDirectory(const std::wstring& path)
 {
-    if (!CreateDirectoryW(path.c_str(), nullptr)) fail("CreateDirectoryW " + utf8(path));
+    if (!CreateDirectoryW(asIs(path).c_str(), nullptr)) fail("CreateDirectoryW " + utf8(path));
 }
 
-bool fileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool fileExists(const std::wstring& path) { return GetFileAttributesW(asIs(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void removeTree(const std::wstring& path)
 {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(asIs(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         WIN32_FIND_DATAW found;
-        const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
+        const HANDLE find = FindFirstFileW(asIs(path + L"\\*").c_str(), &found);
         if (find != INVALID_HANDLE_VALUE) {
             do {
                 const std::wstring name = found.cFileName;
@@ -122,12 +136,12 @@ void removeTree(const std::wstring& path)
             } while (FindNextFileW(find, &found));
             FindClose(find);
         }
-        RemoveDirectoryW(path.c_str());
+        RemoveDirectoryW(asIs(path).c_str());
     } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveDirectoryW(path.c_str());
+        RemoveDirectoryW(asIs(path).c_str());
     } else {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
+        SetFileAttributesW(asIs(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(asIs(path).c_str());
     }
 }
 
@@ -177,7 +191,7 @@ std::wstring scratchFile(const TempDir& dir, const wchar_t* name) { return dir /
 HANDLE createScratch(const std::wstring& path, DWORD access, DWORD disposition)
 {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    const HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
+    const HANDLE h = CreateFileW(asIs(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) fail("CreateFileW " + utf8(path));
     return h;
