@@ -60,7 +60,7 @@ int main() try {
 
     const std::string agentExe = joinPath(baseDir, agentName);
 
-    win::Command cmd = win::prepareCommand(agentExe, {std::move(idpURL)});
+    win::Command cmd = win::prepareCommand(agentExe, std::move(idpURL));
     cmd.stdOut = &win::standardOutput();
 
     if (Error cmdErr = win::runCommand(cmd)) fatal(cmdErr);

@@ -6,13 +6,13 @@
 
 namespace launcher::win {
 
-Command prepareCommand(const std::string& path, std::vector<std::string> furtherArgs)
+Command prepareCommand(const std::string& path, std::string argument)
 {
     Command command;
     command.path = path;
-    command.args.reserve(furtherArgs.size() + 1);
+    command.args.reserve(2);
     command.args.push_back(path);
-    for (std::string& arg : furtherArgs) command.args.push_back(std::move(arg));
+    command.args.push_back(std::move(argument));
     return command;
 }
 

@@ -15,9 +15,10 @@ struct Command {
     const Stream* stdOut = nullptr; // the launcher's own standard output
 };
 
-// A command for a program and its further arguments. Nothing is looked up
-// here: the launcher always names its agent with a directory.
-Command prepareCommand(const std::string& path, std::vector<std::string> furtherArgs);
+// A command for a program and its one further argument, which is moved in:
+// it is the address, which may be large. Nothing is looked up here: the
+// launcher always names its agent with a directory.
+Command prepareCommand(const std::string& path, std::string argument);
 
 // The lookup, the start and the wait. No error when the program was started
 // and ended with exit code 0; otherwise the one error of the first step that
