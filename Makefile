@@ -48,7 +48,11 @@ test: windows host
 fuzz: host
 	tools/run-fuzzers $(BUILD)/host $(FUZZ_SECONDS)
 
-bench: windows
+# Builds only the bench driver and what it starts (the launcher, the sample
+# agent, the minimal program). BENCH_RUNS, BENCH_INPUT_RUNS and
+# BENCH_MEMORY_RUNS change the number of runs (see bench/run-benchmarks.in).
+bench: setup $(BUILD)/win/CMakeCache.txt
+	cmake --build $(BUILD)/win -j $(JOBS) --target launcher_bench
 	@tools/wineserver-up
 	$(BUILD)/win/bench/run-benchmarks
 
