@@ -3,6 +3,8 @@
 // short without a word. Each is refused before anything starts.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "road_support.hpp"
 
 namespace launcher::e2e {
@@ -15,6 +17,7 @@ struct ZeroCase {
     Source source;
     std::vector<std::string> pieces;
 };
+void PrintTo(const ZeroCase& c, std::ostream* os) { *os << c.name; }
 
 class RoadZeroByte : public ::testing::TestWithParam<ZeroCase> {};
 
@@ -65,6 +68,7 @@ struct LimitCase {
     const char* name;
     std::string fill;
 };
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class RoadCommandLineLimit : public ::testing::TestWithParam<LimitCase> {};
 

@@ -4,6 +4,8 @@
 // starts, so no command of the caller's can run.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "road_support.hpp"
 
 namespace launcher::e2e {
@@ -93,6 +95,7 @@ struct UnsafeCase {
     const char* name;
     std::string address;
 };
+void PrintTo(const UnsafeCase& c, std::ostream* os) { *os << c.name; }
 
 class RoadBatchRefusal : public ::testing::TestWithParam<UnsafeCase> {};
 

@@ -4,6 +4,8 @@
 // without "=" are no names and all stay.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 #include "road_support.hpp"
@@ -43,6 +45,7 @@ struct EnvironmentCase {
     std::vector<std::wstring> given;   // the launcher's whole environment
     std::vector<std::wstring> expected; // the agent's whole environment
 };
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
 
 class RoadEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
 

@@ -3,6 +3,8 @@
 // And a missing agent, which is found out only after the input is read.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "road_support.hpp"
 
 namespace launcher::e2e {
@@ -13,6 +15,7 @@ struct ExitCase {
     const wchar_t* agentExit; // as MORVU_SAMPLE_EXIT takes it
     const char* printed;
 };
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class RoadAgentExit : public ::testing::TestWithParam<ExitCase> {};
 

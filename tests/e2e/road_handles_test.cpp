@@ -2,6 +2,8 @@
 // input or output, standard error on a file, the null device or nothing.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "road_support.hpp"
 
 namespace launcher::e2e {
@@ -31,6 +33,7 @@ struct NoOutputCase {
     DWORD status;
     const char* logMessage; // nullptr: nothing on standard error
 };
+void PrintTo(const NoOutputCase& c, std::ostream* os) { *os << c.name; }
 
 class RoadNoOutput : public ::testing::TestWithParam<NoOutputCase> {};
 

@@ -3,6 +3,8 @@
 // agent receives, and the ways a caller can hand over its input.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "road_support.hpp"
 
 namespace launcher::e2e {
@@ -15,6 +17,7 @@ struct AddressCase {
     std::string argument;      // argv[1] as the agent's C runtime splits it
     std::string commandLineEnd; // the agent's raw command line after its path and one blank
 };
+void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
 
 class RoadAddress : public ::testing::TestWithParam<AddressCase> {};
 
@@ -82,6 +85,7 @@ struct EmptyCase {
     Source source;
     std::vector<std::string> pieces;
 };
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << c.name; }
 
 class RoadEmptyInput : public ::testing::TestWithParam<EmptyCase> {};
 
