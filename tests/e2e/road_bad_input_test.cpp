@@ -141,59 +141,63 @@ TEST(RoadBadInput, EscapedQuoteAtTheLimitStillStarts)
     EXPECT_EQ(wide(report->commandLine).size(), commandLineRoom - 1);
 }
 
-TEST(RoadBadInput, AddressOf40000BytesIsRefused)
-{
+// An address far too long for a command line, and what became of it: the
+// agent must never have run, whatever the run ended with.
+class RoadTooLong : public ::testing::Test {
+protected:
+    Outcome runWith(std::string piece, unsigned rounds, DWORD timeoutMs = 60000)
+    {
+        Launch l = launchOf(inst, {std::move(piece)});
+        l.rounds = rounds;
+        l.pieceGapMs = rounds > 1 ? 0 : l.pieceGapMs;
+        l.timeoutMs = timeoutMs;
+        l.environment = environmentWith({reportFile.setting()});
+        Outcome o = run(l);
+        EXPECT_FALSE(o.timedOut);
+        EXPECT_EQ(o.exitCode, 1u);
+        EXPECT_EQ(o.out, "");
+        EXPECT_FALSE(reportFile.written());
+        return o;
+    }
+    std::string refusedAsTooLong() const
+    {
+        return forkExecMessage(inst.agent, systemMessage(ERROR_FILENAME_EXCED_RANGE));
+    }
+
     Installation inst;
     ReportFile reportFile;
-    Launch l = launchOf(inst, {"https://idp.example/" + std::string(40000 - 20, 'x')});
-    l.environment = environmentWith({reportFile.setting()});
-    const Outcome o = run(l);
-    EXPECT_EQ(o.exitCode, 1u);
-    EXPECT_EQ(checkLogLine(o, forkExecMessage(inst.agent, systemMessage(ERROR_FILENAME_EXCED_RANGE))), "");
-    EXPECT_EQ(o.out, "");
-    EXPECT_FALSE(reportFile.written());
+};
+
+TEST_F(RoadTooLong, AddressOf40000BytesIsRefused)
+{
+    const Outcome o = runWith("https://idp.example/" + std::string(40000 - 20, 'x'), 1);
+    EXPECT_EQ(checkLogLine(o, refusedAsTooLong()), "");
 }
 
 // 64 MiB through the pipe are read whole (every piece taken) and then
 // refused like any address too long for a command line: no crash, no hang.
-TEST(RoadBadInput, SixtyFourMebibytesOfInput)
+TEST_F(RoadTooLong, SixtyFourMebibytesOfInput)
 {
-    Installation inst;
-    ReportFile reportFile;
-    Launch l = launchOf(inst, {std::string(4 << 20, 'y')});
-    l.rounds = 16;
-    l.pieceGapMs = 0;
-    l.environment = environmentWith({reportFile.setting()});
-    const Outcome o = run(l);
-    ASSERT_FALSE(o.timedOut);
+    const Outcome o = runWith(std::string(4 << 20, 'y'), 16);
     EXPECT_EQ(o.piecesAccepted, 16u);
-    EXPECT_EQ(o.exitCode, 1u);
-    EXPECT_EQ(checkLogLine(o, forkExecMessage(inst.agent, systemMessage(ERROR_FILENAME_EXCED_RANGE))), "");
-    EXPECT_EQ(o.out, "");
-    EXPECT_FALSE(reportFile.written());
+    EXPECT_EQ(checkLogLine(o, refusedAsTooLong()), "");
 }
 
 // An input the launcher can read whole but hardly hold more than once: the
 // run must still end with one log line and status 1, by whichever failure
-// comes first (out of memory while reading, or a command line too long),
-// never with a crash. Slow under Wine, so with time to spare.
-TEST(RoadBadInput, InputThatFillsMemoryEndsInAnOrderlyFailure)
+// comes first (out of memory while reading or later, or a command line too
+// long), never with a crash. Slow under Wine, so with time to spare.
+TEST_F(RoadTooLong, InputThatFillsMemoryEndsInAnOrderlyFailure)
 {
-    Installation inst;
-    ReportFile reportFile;
-    Launch l = launchOf(inst, {std::string(8 << 20, 'y')});
-    l.rounds = 40; // 320 MiB
-    l.pieceGapMs = 0;
-    l.timeoutMs = 600000;
-    l.environment = environmentWith({reportFile.setting()});
-    const Outcome o = run(l);
-    ASSERT_FALSE(o.timedOut);
-    EXPECT_EQ(o.exitCode, 1u);
-    const std::string outOfMemory = checkLogLine(o, "read /dev/stdin: " + systemMessage(ERROR_NOT_ENOUGH_MEMORY));
-    const std::string tooLong = checkLogLine(o, forkExecMessage(inst.agent, systemMessage(ERROR_FILENAME_EXCED_RANGE)));
-    EXPECT_TRUE(outOfMemory.empty() || tooLong.empty()) << outOfMemory << "\n" << tooLong;
-    EXPECT_EQ(o.out, "");
-    EXPECT_FALSE(reportFile.written());
+    const Outcome o = runWith(std::string(8 << 20, 'y'), 40, 600000); // 320 MiB
+    const std::string outOfMemory = systemMessage(ERROR_NOT_ENOUGH_MEMORY);
+    std::string why;
+    for (const std::string& message : {"read /dev/stdin: " + outOfMemory, outOfMemory, refusedAsTooLong()}) {
+        const std::string mismatch = checkLogLine(o, message);
+        if (mismatch.empty()) return;
+        why += mismatch + "\n";
+    }
+    ADD_FAILURE() << why;
 }
 
 } // namespace
