@@ -10,6 +10,7 @@
 #   make unicode  generate the Unicode 10.0 tables again
 
 SHELL := /bin/bash
+MAKEFLAGS += --no-print-directory
 BUILD := build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
