@@ -7,24 +7,6 @@
 
 namespace launcher::e2e {
 
-std::string utf8(const std::wstring& text)
-{
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring wide(const std::string& text)
-{
-    if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
 namespace {
 
 [[noreturn]] void fail(const std::string& what)
@@ -380,14 +362,7 @@ Outcome run(const Launch& launch)
 
 std::string systemMessage(DWORD code)
 {
-    wchar_t buffer[300] = {};
-    constexpr DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_IGNORE_INSERTS;
-    DWORD n = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer, 300, nullptr);
-    if (n == 0) n = FormatMessageW(flags, nullptr, code, 0, buffer, 300, nullptr);
-    if (n == 0) return "winapi error #" + std::to_string(static_cast<std::int32_t>(code));
-    std::wstring text(buffer, n);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
-    return utf8(text);
+    return testing::systemText(code).value_or("winapi error #" + std::to_string(static_cast<std::int32_t>(code)));
 }
 
 namespace {

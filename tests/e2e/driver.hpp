@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "windows/windows_api.hpp"
+#include "windows_text.hpp"
 
 namespace launcher::e2e {
 
 // --- text --------------------------------------------------------------------
-std::string utf8(const std::wstring& text);
-std::wstring wide(const std::string& text);
+using testing::utf8;
+using testing::wide;
 
 // --- the programs under test -----------------------------------------------
 // The directory the build put launcher.exe and morvu-saml.exe in (from the

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "windows_text.hpp"
+
 namespace launcher::win::testing {
 
 namespace {
@@ -151,23 +153,13 @@ std::string hex(std::uint32_t value)
 
 std::string utf8(std::u16string_view units)
 {
-    if (units.empty()) return std::string();
-    const auto* wide = reinterpret_cast<const wchar_t*>(units.data());
-    const int length = static_cast<int>(units.size());
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), size, nullptr, nullptr);
-    return text;
+    return launcher::testing::utf8(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
 }
 
 std::u16string utf16(const std::string& text)
 {
-    if (text.empty()) return std::u16string();
-    const int length = static_cast<int>(text.size());
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::u16string units(static_cast<std::size_t>(size), u'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, reinterpret_cast<wchar_t*>(units.data()), size);
-    return units;
+    const std::wstring units = launcher::testing::wide(text);
+    return std::u16string(reinterpret_cast<const char16_t*>(units.data()), units.size());
 }
 
 std::string utf8(const wchar_t* units)
