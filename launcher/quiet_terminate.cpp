@@ -1,8 +1,8 @@
 // The C++ library's default handler for an exception nobody catches prints
 // the exception's type, and pulls a whole symbol demangler (about 75 KiB)
 // into the program for it. The launcher catches what it can throw (running
-// out of memory while reading) and has no use for the printout, so a
-// terminate ends the process the plain way.
+// out of memory) and has no use for the printout, so a terminate ends the
+// process the plain way.
 #include <cstdlib>
 
 namespace __gnu_cxx {
