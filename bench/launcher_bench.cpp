@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
-#include "statistics.hpp"
+#include "bench/child_process.hpp"
+#include "bench/statistics.hpp"
 #include "windows/handle.hpp"
 
 namespace launcher::bench {

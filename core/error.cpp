@@ -1,6 +1,6 @@
-#include "error.hpp"
+#include "core/error.hpp"
 
-#include "text/quoted_literal.hpp"
+#include "core/text/quoted_literal.hpp"
 
 namespace launcher {
 

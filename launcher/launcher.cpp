@@ -10,9 +10,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "error.hpp"
-#include "path/windows_path.hpp"
-#include "text/trim.hpp"
+#include "core/error.hpp"
+#include "core/path/windows_path.hpp"
+#include "core/text/trim.hpp"
 #include "windows/executable_path.hpp"
 #include "windows/fatal_log.hpp"
 #include "windows/process.hpp"

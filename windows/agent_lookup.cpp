@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "agent/extensions.hpp"
-#include "agent/file_search.hpp"
-#include "text/utf16.hpp"
+#include "core/agent/extensions.hpp"
+#include "core/agent/file_search.hpp"
+#include "core/text/utf16.hpp"
 #include "windows/file_check.hpp"
 #include "windows/system_calls.hpp"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "error.hpp"
+#include "core/error.hpp"
 
 namespace launcher::win {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "log/local_time.hpp"
+#include "core/log/local_time.hpp"
 
 namespace launcher::win {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "text/utf16.hpp"
+#include "core/text/utf16.hpp"
 #include "windows/last_error.hpp"
 #include "windows/system_calls.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "log/local_time.hpp"
-#include "log/log_line.hpp"
-#include "text/console_text.hpp"
+#include "core/log/local_time.hpp"
+#include "core/log/log_line.hpp"
+#include "core/text/console_text.hpp"
 #include "windows/clock.hpp"
 #include "windows/system_calls.hpp"
 #include "windows/system_message.hpp"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "error.hpp"
+#include "core/error.hpp"
 #include "windows/standard_streams.hpp"
 
 namespace launcher::win {

@@ -1,7 +1,7 @@
 #include "windows/file_check.hpp"
 
-#include "path/windows_path.hpp"
-#include "text/utf16.hpp"
+#include "core/path/windows_path.hpp"
+#include "core/text/utf16.hpp"
 #include "windows/handle.hpp"
 #include "windows/last_error.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "error.hpp"
+#include "core/error.hpp"
 #include "windows/windows_api.hpp"
 
 namespace launcher::win {

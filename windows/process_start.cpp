@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "agent/batch_file.hpp"
-#include "agent/command_line.hpp"
-#include "agent/environment.hpp"
-#include "text/utf16.hpp"
+#include "core/agent/batch_file.hpp"
+#include "core/agent/command_line.hpp"
+#include "core/agent/environment.hpp"
+#include "core/text/utf16.hpp"
 #include "windows/last_error.hpp"
 
 namespace launcher::win {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "error.hpp"
+#include "core/error.hpp"
 #include "windows/handle.hpp"
 #include "windows/process.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "input/console_input.hpp"
+#include "core/input/console_input.hpp"
 #include "windows/console_interrupt.hpp"
 #include "windows/last_error.hpp"
 #include "windows/system_calls.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "error.hpp"
-#include "input/read_all.hpp"
+#include "core/error.hpp"
+#include "core/input/read_all.hpp"
 #include "windows/standard_streams.hpp"
 
 namespace launcher::win {

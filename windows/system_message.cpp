@@ -1,6 +1,6 @@
 #include "windows/system_message.hpp"
 
-#include "system/system_message.hpp"
+#include "core/system/system_message.hpp"
 #include "windows/system_calls.hpp"
 
 namespace launcher::win {

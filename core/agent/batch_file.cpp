@@ -1,8 +1,8 @@
-#include "agent/batch_file.hpp"
+#include "core/agent/batch_file.hpp"
 
 #include <string>
 
-#include "text/unicode.hpp"
+#include "core/text/unicode.hpp"
 
 namespace launcher {
 

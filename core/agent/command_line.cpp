@@ -1,4 +1,4 @@
-#include "agent/command_line.hpp"
+#include "core/agent/command_line.hpp"
 
 namespace launcher {
 

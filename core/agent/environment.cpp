@@ -1,9 +1,9 @@
-#include "agent/environment.hpp"
+#include "core/agent/environment.hpp"
 
 #include <unordered_map>
 
-#include "text/unicode.hpp"
-#include "text/utf16.hpp"
+#include "core/text/unicode.hpp"
+#include "core/text/utf16.hpp"
 
 namespace launcher {
 

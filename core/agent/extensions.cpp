@@ -1,6 +1,6 @@
-#include "agent/extensions.hpp"
+#include "core/agent/extensions.hpp"
 
-#include "text/unicode.hpp"
+#include "core/text/unicode.hpp"
 
 namespace launcher {
 

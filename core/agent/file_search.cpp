@@ -1,6 +1,6 @@
-#include "agent/file_search.hpp"
+#include "core/agent/file_search.hpp"
 
-#include "path/windows_path.hpp"
+#include "core/path/windows_path.hpp"
 
 namespace launcher {
 

@@ -1,10 +1,10 @@
-#include "input/console_input.hpp"
+#include "core/input/console_input.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "text/utf16.hpp"
-#include "text/utf8.hpp"
+#include "core/text/utf16.hpp"
+#include "core/text/utf8.hpp"
 
 namespace launcher {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "error.hpp"
+#include "core/error.hpp"
 
 namespace launcher {
 

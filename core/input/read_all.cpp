@@ -1,4 +1,4 @@
-#include "input/read_all.hpp"
+#include "core/input/read_all.hpp"
 
 #include <algorithm>
 #include <new>

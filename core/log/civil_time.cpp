@@ -1,4 +1,4 @@
-#include "log/civil_time.hpp"
+#include "core/log/civil_time.hpp"
 
 namespace launcher {
 

@@ -1,4 +1,4 @@
-#include "log/local_time.hpp"
+#include "core/log/local_time.hpp"
 
 namespace launcher {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "log/civil_time.hpp"
+#include "core/log/civil_time.hpp"
 
 namespace launcher {
 

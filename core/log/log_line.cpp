@@ -1,4 +1,4 @@
-#include "log/log_line.hpp"
+#include "core/log/log_line.hpp"
 
 namespace launcher {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "log/civil_time.hpp"
+#include "core/log/civil_time.hpp"
 
 namespace launcher {
 

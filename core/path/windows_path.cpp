@@ -1,4 +1,4 @@
-#include "path/windows_path.hpp"
+#include "core/path/windows_path.hpp"
 
 #include <algorithm>
 

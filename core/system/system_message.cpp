@@ -1,9 +1,9 @@
-#include "system/system_message.hpp"
+#include "core/system/system_message.hpp"
 
 #include <array>
 
-#include "error.hpp"
-#include "text/utf16.hpp"
+#include "core/error.hpp"
+#include "core/text/utf16.hpp"
 
 namespace launcher {
 

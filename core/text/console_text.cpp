@@ -1,7 +1,7 @@
-#include "text/console_text.hpp"
+#include "core/text/console_text.hpp"
 
-#include "text/utf16.hpp"
-#include "text/utf8.hpp"
+#include "core/text/utf16.hpp"
+#include "core/text/utf8.hpp"
 
 namespace launcher {
 

@@ -1,7 +1,7 @@
-#include "text/quoted_literal.hpp"
+#include "core/text/quoted_literal.hpp"
 
-#include "text/unicode.hpp"
-#include "text/utf8.hpp"
+#include "core/text/unicode.hpp"
+#include "core/text/utf8.hpp"
 
 namespace launcher {
 

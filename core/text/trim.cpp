@@ -1,6 +1,6 @@
-#include "text/trim.hpp"
+#include "core/text/trim.hpp"
 
-#include "text/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace launcher {
 

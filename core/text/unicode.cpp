@@ -1,9 +1,9 @@
-#include "text/unicode.hpp"
+#include "core/text/unicode.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "text/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace launcher {
 
@@ -17,7 +17,7 @@ struct CaseRun {
     std::int32_t stride, delta; // code points first, first+stride, … last move by delta
 };
 
-#include "text/unicode_tables.inc"
+#include "core/text/unicode_tables.inc"
 
 } // namespace
 

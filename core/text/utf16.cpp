@@ -1,6 +1,6 @@
-#include "text/utf16.hpp"
+#include "core/text/utf16.hpp"
 
-#include "text/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace launcher {
 

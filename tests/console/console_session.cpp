@@ -1,4 +1,4 @@
-#include "console_session.hpp"
+#include "tests/console/console_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "programs.hpp"
-#include "terminal_text.hpp"
+#include "tests/console/programs.hpp"
+#include "tests/console/terminal_text.hpp"
 
 namespace launcher::console {
 

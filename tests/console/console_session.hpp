@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "wine_process.hpp"
+#include "tests/console/wine_process.hpp"
 
 namespace launcher::console {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "agent_report.hpp"
-#include "console_session.hpp"
-#include "programs.hpp"
-#include "scratch_dir.hpp"
+#include "tests/support/agent_report.hpp"
+#include "tests/console/console_session.hpp"
+#include "tests/console/programs.hpp"
+#include "tests/console/scratch_dir.hpp"
 
 namespace launcher::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "piped_run.hpp"
+#include "tests/console/piped_run.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

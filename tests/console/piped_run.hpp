@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "wine_process.hpp"
+#include "tests/console/wine_process.hpp"
 
 namespace launcher::console {
 

@@ -1,4 +1,4 @@
-#include "programs.hpp"
+#include "tests/console/programs.hpp"
 
 #include <stdexcept>
 

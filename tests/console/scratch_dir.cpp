@@ -1,4 +1,4 @@
-#include "scratch_dir.hpp"
+#include "tests/console/scratch_dir.hpp"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "terminal_text.hpp"
+#include "tests/console/terminal_text.hpp"
 
 namespace launcher::console {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "piped_run.hpp"
-#include "programs.hpp"
-#include "scratch_dir.hpp"
+#include "tests/console/piped_run.hpp"
+#include "tests/console/programs.hpp"
+#include "tests/console/scratch_dir.hpp"
 
 namespace launcher::console {
 namespace {

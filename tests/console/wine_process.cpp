@@ -1,4 +1,4 @@
-#include "wine_process.hpp"
+#include "tests/console/wine_process.hpp"
 
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <csignal>
 #include <system_error>
 
-#include "programs.hpp"
+#include "tests/console/programs.hpp"
 
 extern char** environ;
 

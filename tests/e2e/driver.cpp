@@ -1,4 +1,4 @@
-#include "driver.hpp"
+#include "tests/e2e/driver.hpp"
 
 #include <atomic>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "windows/windows_api.hpp"
-#include "windows_text.hpp"
+#include "tests/support/windows_text.hpp"
 
 namespace launcher::e2e {
 

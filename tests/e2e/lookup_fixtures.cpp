@@ -1,4 +1,4 @@
-#include "lookup_fixtures.hpp"
+#include "tests/e2e/lookup_fixtures.hpp"
 
 #include <algorithm>
 #include <stdexcept>

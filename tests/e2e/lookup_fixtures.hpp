@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "agent_report.hpp"
-#include "driver.hpp"
+#include "tests/support/agent_report.hpp"
+#include "tests/e2e/driver.hpp"
 
 namespace launcher::e2e::lookup {
 

@@ -4,7 +4,7 @@
 // attribute and no reparse tag, and a dangling link as nothing at all.
 #include <gtest/gtest.h>
 
-#include "lookup_fixtures.hpp"
+#include "tests/e2e/lookup_fixtures.hpp"
 
 namespace launcher::e2e::lookup {
 namespace {

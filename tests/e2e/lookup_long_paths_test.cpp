@@ -8,7 +8,7 @@
 // would start it.
 #include <gtest/gtest.h>
 
-#include "lookup_fixtures.hpp"
+#include "tests/e2e/lookup_fixtures.hpp"
 
 namespace launcher::e2e::lookup {
 namespace {

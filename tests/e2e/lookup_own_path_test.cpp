@@ -7,7 +7,7 @@
 #include <atomic>
 #include <functional>
 
-#include "lookup_fixtures.hpp"
+#include "tests/e2e/lookup_fixtures.hpp"
 
 namespace launcher::e2e::lookup {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "lookup_fixtures.hpp"
+#include "tests/e2e/lookup_fixtures.hpp"
 
 namespace launcher::e2e::lookup {
 namespace {

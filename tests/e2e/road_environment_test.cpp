@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-#include "road_support.hpp"
+#include "tests/e2e/road_support.hpp"
 
 namespace launcher::e2e {
 namespace {

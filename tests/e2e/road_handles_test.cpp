@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "road_support.hpp"
+#include "tests/e2e/road_support.hpp"
 
 namespace launcher::e2e {
 namespace {

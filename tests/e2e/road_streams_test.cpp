@@ -3,7 +3,7 @@
 // caller's working directory; and where it is taken from.
 #include <gtest/gtest.h>
 
-#include "road_support.hpp"
+#include "tests/e2e/road_support.hpp"
 
 namespace launcher::e2e {
 namespace {

@@ -1,4 +1,4 @@
-#include "road_support.hpp"
+#include "tests/e2e/road_support.hpp"
 
 namespace launcher::e2e {
 

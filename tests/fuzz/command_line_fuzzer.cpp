@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "agent/command_line.hpp"
-#include "check.hpp"
-#include "ms_command_line.hpp"
+#include "core/agent/command_line.hpp"
+#include "tests/fuzz/check.hpp"
+#include "tests/support/ms_command_line.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "check.hpp"
-#include "path/windows_path.hpp"
+#include "tests/fuzz/check.hpp"
+#include "core/path/windows_path.hpp"
 
 namespace {
 

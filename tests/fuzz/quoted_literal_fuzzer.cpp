@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "check.hpp"
-#include "reference_utf8.hpp"
-#include "text/quoted_literal.hpp"
-#include "text/unicode.hpp"
+#include "tests/fuzz/check.hpp"
+#include "tests/fuzz/reference_utf8.hpp"
+#include "core/text/quoted_literal.hpp"
+#include "core/text/unicode.hpp"
 
 namespace {
 

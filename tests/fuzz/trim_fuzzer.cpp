@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "check.hpp"
-#include "reference_utf8.hpp"
-#include "text/trim.hpp"
+#include "tests/fuzz/check.hpp"
+#include "tests/fuzz/reference_utf8.hpp"
+#include "core/text/trim.hpp"
 
 namespace {
 

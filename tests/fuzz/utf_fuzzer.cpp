@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "check.hpp"
-#include "reference_utf8.hpp"
-#include "text/utf16.hpp"
+#include "tests/fuzz/check.hpp"
+#include "tests/fuzz/reference_utf8.hpp"
+#include "core/text/utf16.hpp"
 
 namespace {
 

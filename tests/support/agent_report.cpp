@@ -1,4 +1,4 @@
-#include "agent_report.hpp"
+#include "tests/support/agent_report.hpp"
 
 #include <cctype>
 

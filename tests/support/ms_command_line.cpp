@@ -1,4 +1,4 @@
-#include "ms_command_line.hpp"
+#include "tests/support/ms_command_line.hpp"
 
 namespace launcher::testing {
 

@@ -1,4 +1,4 @@
-#include "windows_text.hpp"
+#include "tests/support/windows_text.hpp"
 
 namespace launcher::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/batch_file.hpp"
+#include "core/agent/batch_file.hpp"
 
 using namespace std::string_literals;
 using launcher::hasCommandProcessorCharacter;

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "log/civil_time.hpp"
+#include "core/log/civil_time.hpp"
 
 namespace launcher {
 

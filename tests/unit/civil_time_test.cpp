@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "civil_time_compare.hpp"
-#include "log/civil_time.hpp"
+#include "tests/unit/civil_time_compare.hpp"
+#include "core/log/civil_time.hpp"
 
 using launcher::CivilTime;
 using launcher::civilTime;

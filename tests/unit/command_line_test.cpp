@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "agent/command_line.hpp"
-#include "ms_command_line.hpp"
-#include "text_helpers.hpp"
+#include "core/agent/command_line.hpp"
+#include "tests/support/ms_command_line.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using launcher::commandLine;
 using launcher::quoteArgument;

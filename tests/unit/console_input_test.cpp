@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "input/console_input.hpp"
-#include "input/read_all.hpp"
+#include "core/input/console_input.hpp"
+#include "core/input/read_all.hpp"
 
 using namespace std::string_literals;
 using launcher::ConsoleInput;

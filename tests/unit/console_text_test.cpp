@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "text/console_text.hpp"
-#include "text/utf16.hpp"
-#include "text_helpers.hpp"
+#include "core/text/console_text.hpp"
+#include "core/text/utf16.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using launcher::consoleGroups;
 using Groups = std::vector<std::u16string>;

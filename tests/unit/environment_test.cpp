@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "agent/environment.hpp"
-#include "text_helpers.hpp"
+#include "core/agent/environment.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using namespace std::string_literals;
 using launcher::deduplicateEnvironment;

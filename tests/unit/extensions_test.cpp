@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/extensions.hpp"
+#include "core/agent/extensions.hpp"
 
 using launcher::extensionList;
 

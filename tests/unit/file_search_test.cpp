@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "agent/file_search.hpp"
+#include "core/agent/file_search.hpp"
 
 using launcher::Error;
 using launcher::fileSearch;

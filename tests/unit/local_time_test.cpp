@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "civil_time_compare.hpp"
-#include "log/local_time.hpp"
+#include "tests/unit/civil_time_compare.hpp"
+#include "core/log/local_time.hpp"
 
 using launcher::ChangeDate;
 using launcher::CivilTime;

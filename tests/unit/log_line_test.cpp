@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "log/log_line.hpp"
+#include "core/log/log_line.hpp"
 
 using namespace std::string_literals;
 using launcher::CivilTime;

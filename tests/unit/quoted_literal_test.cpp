@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "text/quoted_literal.hpp"
-#include "text_helpers.hpp"
+#include "core/text/quoted_literal.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using namespace std::string_literals;
 using launcher::quotedLiteral;

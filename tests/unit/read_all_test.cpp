@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "input/read_all.hpp"
+#include "core/input/read_all.hpp"
 
 using namespace std::string_literals;
 using launcher::Bytes;

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "error.hpp"
-#include "system/system_message.hpp"
+#include "core/error.hpp"
+#include "core/system/system_message.hpp"
 
 using launcher::systemMessage;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace launcher::testing {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "text/trim.hpp"
-#include "text/utf8.hpp"
-#include "text_helpers.hpp"
+#include "core/text/trim.hpp"
+#include "core/text/utf8.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;

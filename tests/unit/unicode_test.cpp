@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "text/unicode.hpp"
-#include "text_helpers.hpp"
+#include "core/text/unicode.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using launcher::isPrintable;
 using launcher::lowerCase;

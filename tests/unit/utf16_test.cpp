@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "text/utf16.hpp"
-#include "text/utf8.hpp"
-#include "text_helpers.hpp"
+#include "core/text/utf16.hpp"
+#include "core/text/utf8.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using namespace std::string_literals;
 using launcher::utf16ToUtf8;

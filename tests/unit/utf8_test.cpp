@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "text/utf8.hpp"
-#include "text_helpers.hpp"
+#include "core/text/utf8.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using launcher::appendUtf8;
 using launcher::decodeUtf8;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "path/windows_path.hpp"
-#include "text_helpers.hpp"
+#include "core/path/windows_path.hpp"
+#include "tests/unit/text_helpers.hpp"
 
 using launcher::cleanPath;
 using launcher::directoryPart;

@@ -1,8 +1,8 @@
-#include "fake_disk.hpp"
+#include "tests/windows/fake_disk.hpp"
 
 #include <algorithm>
 
-#include "stand_in.hpp"
+#include "tests/windows/stand_in.hpp"
 
 namespace launcher::win::testing {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "outcome.hpp"
+#include "tests/windows/outcome.hpp"
 #include "windows/windows_api.hpp"
 
 namespace launcher::win::testing {

@@ -1,10 +1,10 @@
-#include "fake_processes.hpp"
+#include "tests/windows/fake_processes.hpp"
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "stand_in.hpp"
+#include "tests/windows/stand_in.hpp"
 
 namespace launcher::win::testing {
 

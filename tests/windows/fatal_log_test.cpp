@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
-#include "prepared_streams.hpp"
-#include "stand_in.hpp"
+#include "core/error.hpp"
+#include "tests/windows/prepared_streams.hpp"
+#include "tests/windows/stand_in.hpp"
 #include "windows/fatal_log.hpp"
 
 namespace launcher::win::testing {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
-#include "fake_disk.hpp"
-#include "stand_in.hpp"
-#include "system_text.hpp"
+#include "core/error.hpp"
+#include "tests/windows/fake_disk.hpp"
+#include "tests/windows/stand_in.hpp"
+#include "tests/windows/system_text.hpp"
 #include "windows/file_check.hpp"
 #include "windows/system_message.hpp"
 

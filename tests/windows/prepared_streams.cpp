@@ -1,6 +1,6 @@
-#include "prepared_streams.hpp"
+#include "tests/windows/prepared_streams.hpp"
 
-#include "stand_in.hpp"
+#include "tests/windows/stand_in.hpp"
 #include "windows/standard_streams.hpp"
 
 namespace launcher::win::testing {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
-#include "fake_disk.hpp"
-#include "fake_processes.hpp"
-#include "stand_in.hpp"
-#include "system_text.hpp"
+#include "core/error.hpp"
+#include "tests/windows/fake_disk.hpp"
+#include "tests/windows/fake_processes.hpp"
+#include "tests/windows/stand_in.hpp"
+#include "tests/windows/system_text.hpp"
 #include "windows/process.hpp"
 #include "windows/system_message.hpp"
 

@@ -1,4 +1,4 @@
-#include "stand_in.hpp"
+#include "tests/windows/stand_in.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "windows_text.hpp"
+#include "tests/support/windows_text.hpp"
 
 namespace launcher::win::testing {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "prepared_streams.hpp"
-#include "stand_in.hpp"
+#include "tests/windows/prepared_streams.hpp"
+#include "tests/windows/stand_in.hpp"
 #include "windows/standard_streams.hpp"
 #include "windows/startup.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "stand_in.hpp"
+#include "tests/windows/stand_in.hpp"
 #include "windows/fatal_log.hpp"
 
 namespace launcher::win::testing {

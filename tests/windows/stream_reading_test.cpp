@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "error.hpp"
-#include "stand_in.hpp"
-#include "system_text.hpp"
+#include "core/error.hpp"
+#include "tests/windows/stand_in.hpp"
+#include "tests/windows/system_text.hpp"
 #include "windows/console_interrupt.hpp"
 #include "windows/stream_reading.hpp"
 #include "windows/system_message.hpp"

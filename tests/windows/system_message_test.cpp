@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "stand_in.hpp"
-#include "system_text.hpp"
+#include "tests/windows/stand_in.hpp"
+#include "tests/windows/system_text.hpp"
 #include "windows/system_message.hpp"
 
 namespace launcher::win::testing {

@@ -1,8 +1,8 @@
-#include "system_text.hpp"
+#include "tests/windows/system_text.hpp"
 
 #include <gtest/gtest.h>
 
-#include "windows_text.hpp"
+#include "tests/support/windows_text.hpp"
 
 namespace launcher::win::testing {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "log/civil_time.hpp"
-#include "log/local_time.hpp"
-#include "log/log_line.hpp"
-#include "stand_in.hpp"
+#include "core/log/civil_time.hpp"
+#include "core/log/local_time.hpp"
+#include "core/log/log_line.hpp"
+#include "tests/windows/stand_in.hpp"
 #include "windows/clock.hpp"
 
 namespace launcher::win::testing {
