@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace launcher {
 
@@ -54,8 +53,5 @@ private:
     std::uint32_t code_ = 0;
     std::string text_;
 };
-
-template <class T>
-using Result = std::pair<T, Error>;
 
 } // namespace launcher

@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "core/error.hpp"
+#include "core/result.hpp"
 #include "core/path/windows_path.hpp"
 #include "core/text/trim.hpp"
 #include "windows/executable_path.hpp"
@@ -44,16 +44,15 @@ int main() try {
     using namespace launcher;
     using win::fatal;
 
-    auto [ex, err] = win::executablePath();
-    if (err) fatal(err);
+    const Result<std::string> ex = win::executablePath();
+    if (!ex) fatal(ex.error());
 
-    const std::string baseDir = directoryPart(ex);
+    const std::string baseDir = directoryPart(*ex);
 
-    Bytes stdinBytes;
-    std::tie(stdinBytes, err) = win::readToEnd(win::standardInput());
-    if (err) fatal(err);
+    const Result<Bytes> stdinBytes = win::readToEnd(win::standardInput());
+    if (!stdinBytes) fatal(stdinBytes.error());
 
-    const std::string_view stdin = trimSpace(std::string_view(stdinBytes.data(), stdinBytes.size()));
+    const std::string_view stdin = trimSpace(std::string_view(stdinBytes->data(), stdinBytes->size()));
 
     std::string idpURL = "--idpUrl=";
     idpURL += stdin;

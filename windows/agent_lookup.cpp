@@ -7,22 +7,22 @@
 #include "core/text/utf16.hpp"
 #include "windows/file_check.hpp"
 #include "windows/system_calls.hpp"
+#include "windows/wide_text.hpp"
 
 namespace launcher::win {
 
 std::optional<std::string> environmentVariable(const char16_t* name)
 {
-    const auto* wideName = reinterpret_cast<const wchar_t*>(name);
     std::vector<wchar_t> buffer(256);
     for (;;) {
         ::SetLastError(0);
-        const DWORD n = calls().GetEnvironmentVariableW(wideName, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n = calls().GetEnvironmentVariableW(asWide(name), buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) {
             // missing, or present and empty: both leave the default list
             if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
             return std::string();
         }
-        if (n < buffer.size()) return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.data()), n));
+        if (n < buffer.size()) return utf16ToUtf8(asUnits(buffer.data(), n));
         buffer.resize(n); // n counts the closing zero when the room was short
     }
 }
@@ -30,9 +30,9 @@ std::optional<std::string> environmentVariable(const char16_t* name)
 Result<std::string> lookUpProgram(const std::string& path)
 {
     const std::vector<std::string> extensions = extensionList(environmentVariable(u"PATHEXT"));
-    auto [found, err] = fileSearch(path, extensions, checkFile);
-    if (err) return {std::string(), Error::lookup(path, err)};
-    return {std::move(found), Error()};
+    Result<std::string> found = fileSearch(path, extensions, checkFile);
+    if (!found) return Error::lookup(path, found.error());
+    return found;
 }
 
 } // namespace launcher::win

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/result.hpp"
 
 namespace launcher::win {
 

@@ -5,6 +5,7 @@
 #include "core/text/utf16.hpp"
 #include "windows/last_error.hpp"
 #include "windows/system_calls.hpp"
+#include "windows/wide_text.hpp"
 
 namespace launcher::win {
 
@@ -15,11 +16,10 @@ Result<std::string> executablePath()
         std::vector<wchar_t> buffer(room, L'\0');
         const auto [length, code] =
             callWithLastError([&] { return calls().GetModuleFileNameW(nullptr, buffer.data(), room); });
-        if (length == 0) return {std::string(), Error::systemCode(code)};
+        if (length == 0) return Error::systemCode(code);
         if (length >= room) continue; // it may have been cut short
-        std::u16string_view units(reinterpret_cast<const char16_t*>(buffer.data()), length);
-        units = units.substr(0, units.find(u'\0'));
-        return {utf16ToUtf8(units), Error()};
+        std::u16string_view units = asUnits(buffer.data(), length);
+        return utf16ToUtf8(units.substr(0, units.find(u'\0')));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/result.hpp"
 
 namespace launcher::win {
 

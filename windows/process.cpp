@@ -18,13 +18,13 @@ Command prepareCommand(const std::string& path, std::string argument)
 
 Error runCommand(Command& command)
 {
-    auto [found, lookupErr] = lookUpProgram(command.path);
-    if (lookupErr) return lookupErr;
-    command.path = std::move(found);
+    Result<std::string> found = lookUpProgram(command.path);
+    if (!found) return found.error();
+    command.path = std::move(*found);
 
-    auto [process, startErr] = startProcess(command);
-    if (startErr) return startErr;
-    return waitForExit(process);
+    Result<ProcessRecord> process = startProcess(command);
+    if (!process) return process.error();
+    return waitForExit(*process);
 }
 
 } // namespace launcher::win

@@ -19,9 +19,9 @@ Result<std::size_t> readFile(const Stream& stream, char* room, std::size_t size)
     DWORD count = 0;
     const auto [ok, code] =
         callWithLastError([&] { return calls().ReadFile(stream.handle, room, clampToDword(size), &count, nullptr); });
-    if (ok) return {count, Error()};
-    if (code == ERROR_BROKEN_PIPE) return {0, Error()}; // the writer closed its end
-    return {0, Error::operation("read", stream.name, Error::systemCode(code))};
+    if (ok) return std::size_t{count};
+    if (code == ERROR_BROKEN_PIPE) return std::size_t{0}; // the writer closed its end
+    return Error::operation("read", stream.name, Error::systemCode(code));
 }
 
 Result<std::size_t> readConsole(const Stream& stream, char16_t* units, std::size_t count)
@@ -32,8 +32,8 @@ Result<std::size_t> readConsole(const Stream& stream, char16_t* units, std::size
     });
     // A Ctrl+C may end the console call, with nothing or with an error.
     if (!ok || delivered == 0) allowPendingInterrupt();
-    if (!ok) return {0, Error::operation("read", stream.name, Error::systemCode(code))};
-    return {delivered, Error()};
+    if (!ok) return Error::operation("read", stream.name, Error::systemCode(code));
+    return std::size_t{delivered};
 }
 
 } // namespace
@@ -42,7 +42,7 @@ Result<Bytes> readToEnd(const Stream& stream)
 {
     switch (stream.kind) {
     case StreamKind::absent:
-        return {Bytes(), Error::systemCode(invalidArgumentCode)};
+        return Error::systemCode(invalidArgumentCode);
     case StreamKind::console: {
         ConsoleInput console;
         return readAll(stream.name, [&](char* room, std::size_t size) {

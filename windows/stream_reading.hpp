@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.hpp"
+#include "core/result.hpp"
 #include "core/input/read_all.hpp"
 #include "windows/standard_streams.hpp"
 

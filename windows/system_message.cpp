@@ -1,17 +1,22 @@
 #include "windows/system_message.hpp"
 
-#include "core/system/system_message.hpp"
 #include "windows/system_calls.hpp"
+#include "windows/wide_text.hpp"
 
 namespace launcher::win {
 
-std::string systemMessage(std::uint32_t code)
+namespace {
+
+std::uint32_t formatMessage(std::uint32_t code, std::uint32_t language, char16_t* buffer, std::uint32_t size)
 {
-    return launcher::systemMessage(code, [](std::uint32_t c, std::uint32_t language, char16_t* buffer,
-                                            std::uint32_t size) -> std::uint32_t {
-        constexpr DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_IGNORE_INSERTS;
-        return calls().FormatMessageW(flags, nullptr, c, language, reinterpret_cast<wchar_t*>(buffer), size, nullptr);
-    });
+    constexpr DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_IGNORE_INSERTS;
+    return calls().FormatMessageW(flags, nullptr, code, language, asWide(buffer), size, nullptr);
 }
+
+} // namespace
+
+std::string systemMessage(std::uint32_t code) { return launcher::systemMessage(code, formatMessage); }
+
+SystemMessageText systemMessageText(std::uint32_t code) { return launcher::systemMessageText(code, formatMessage); }
 
 } // namespace launcher::win

@@ -8,15 +8,15 @@ Result<std::string> fileSearch(const std::string& path, const std::vector<std::s
                                const FileCheck& check)
 {
     if (extensions.empty()) {
-        Error err = check(path);
-        return {err ? std::string() : path, err};
+        if (Error err = check(path)) return err;
+        return path;
     }
-    if (hasExtension(path) && !check(path)) return {path, Error()};
+    if (hasExtension(path) && !check(path)) return path;
     for (const std::string& extension : extensions) {
         std::string candidate = path + extension;
-        if (!check(candidate)) return {candidate, Error()};
+        if (!check(candidate)) return candidate;
     }
-    return {std::string(), Error::text("file does not exist")};
+    return Error::text("file does not exist");
 }
 
 } // namespace launcher

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/result.hpp"
 
 namespace launcher {
 

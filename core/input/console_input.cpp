@@ -37,13 +37,13 @@ void ConsoleInput::convert(std::size_t delivered)
 Result<std::size_t> ConsoleInput::read(char* room, std::size_t size, const ReadConsole& readConsole)
 {
     while (position_ >= pending_.size()) {
-        if (ended_) return {0, Error()};
+        if (ended_) return std::size_t{0};
         const std::size_t held = holding_ ? 1 : 0;
         const std::size_t count = std::min(unitBufferSize - held, size);
-        auto [delivered, err] = readConsole(units_.data() + held, count);
-        if (err) return {0, err};
-        convert(delivered);
-        if (delivered == 0) {
+        const Result<std::size_t> delivered = readConsole(units_.data() + held, count);
+        if (!delivered) return delivered.error();
+        convert(*delivered);
+        if (*delivered == 0) {
             // The console has nothing more; a half pair held from before
             // still goes out, as U+FFFD, but the console is not asked again.
             ended_ = true;
@@ -59,11 +59,11 @@ Result<std::size_t> ConsoleInput::read(char* room, std::size_t size, const ReadC
     const std::size_t count = z ? static_cast<const char*>(z) - from : available;
     if (count == 0 && z) {
         ++position_; // the Ctrl+Z itself: the input ends here
-        return {0, Error()};
+        return std::size_t{0};
     }
     std::memcpy(room, from, count);
     position_ += count;
-    return {count, Error()};
+    return count;
 }
 
 } // namespace launcher

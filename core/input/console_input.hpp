@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/result.hpp"
 
 namespace launcher {
 

@@ -38,14 +38,14 @@ Result<Bytes> readAll(std::string_view streamName, const ReadFunction& read, std
     std::size_t used = 0;
     for (;;) {
         if (!grow(buffer, used, limit))
-            return {Bytes(), Error::operation("read", streamName, Error::systemCode(notEnoughMemoryCode))};
-        auto [count, err] = read(buffer.data() + used, buffer.size() - used);
-        if (err) return {Bytes(), err};
-        if (count == 0) break;
-        used += count;
+            return Error::operation("read", streamName, Error::systemCode(notEnoughMemoryCode));
+        const Result<std::size_t> count = read(buffer.data() + used, buffer.size() - used);
+        if (!count) return count.error();
+        if (*count == 0) break;
+        used += *count;
     }
     buffer.resize(used);
-    return {std::move(buffer), Error()};
+    return buffer;
 }
 
 } // namespace launcher

@@ -6,12 +6,15 @@
 #include <variant>
 #include <vector>
 
+#include "tests/support/result_parts.hpp"
 #include "core/input/console_input.hpp"
 #include "core/input/read_all.hpp"
 
 using namespace std::string_literals;
 using launcher::ConsoleInput;
 using launcher::Error;
+
+using launcher::testing::parts;
 
 namespace {
 
@@ -33,13 +36,13 @@ struct FakeConsole {
             counts.push_back(count);
             if (rest.empty() && next < script.size()) {
                 const auto& step = script[next++];
-                if (const Error* err = std::get_if<Error>(&step)) return {0, *err};
+                if (const Error* err = std::get_if<Error>(&step)) return *err;
                 rest = std::get<std::u16string>(step);
             }
             const std::size_t n = std::min(count, rest.size());
             std::copy_n(rest.begin(), n, units);
             rest.erase(0, n);
-            return {n, Error()};
+            return n;
         };
     }
 };
@@ -52,19 +55,21 @@ struct Read {
 Read readOnce(ConsoleInput& input, FakeConsole& console, std::size_t room)
 {
     std::string buffer(room, '\xCC');
-    auto [count, err] = input.read(buffer.data(), room, console.function());
-    buffer.resize(count);
-    return {buffer, err};
+    const launcher::Result<std::size_t> count = input.read(buffer.data(), room, console.function());
+    if (!count) return {"", count.error()};
+    buffer.resize(*count);
+    return {buffer, Error()};
 }
 
 // The whole input, read as the launcher reads standard input.
 launcher::Result<std::string> readConsoleToEnd(FakeConsole& console)
 {
     auto input = std::make_unique<ConsoleInput>();
-    auto [bytes, err] = launcher::readAll("/dev/stdin", [&](char* room, std::size_t size) {
+    const launcher::Result<launcher::Bytes> bytes = launcher::readAll("/dev/stdin", [&](char* room, std::size_t size) {
         return input->read(room, size, console.function());
     });
-    return {std::string(bytes.begin(), bytes.end()), err};
+    if (!bytes) return bytes.error();
+    return std::string(bytes->begin(), bytes->end());
 }
 
 } // namespace
@@ -89,7 +94,7 @@ TEST(ConsoleInput, InputEndsAtCtrlZAndTheConsoleIsNotReadAgain)
         SCOPED_TRACE(c.what);
         FakeConsole console;
         console.script = c.script;
-        const auto [text, err] = readConsoleToEnd(console);
+        const auto [text, err] = parts(readConsoleToEnd(console));
         EXPECT_FALSE(err);
         EXPECT_EQ(text, c.expected);
         EXPECT_EQ(console.counts.size(), c.consoleCalls);
@@ -120,7 +125,7 @@ TEST(ConsoleInput, SurrogatePairs)
         SCOPED_TRACE(c.what);
         FakeConsole console;
         console.script = c.script;
-        const auto [text, err] = readConsoleToEnd(console);
+        const auto [text, err] = parts(readConsoleToEnd(console));
         EXPECT_FALSE(err);
         EXPECT_EQ(text, c.expected);
     }
@@ -133,7 +138,7 @@ TEST(ConsoleInput, NoUnitsEndTheInputEvenWithAHalfHeld)
     // typed later is taken.
     FakeConsole console;
     console.script = {u"a\xD83D", u"", u"never"};
-    const auto [text, err] = readConsoleToEnd(console);
+    const auto [text, err] = parts(readConsoleToEnd(console));
     EXPECT_FALSE(err);
     EXPECT_EQ(text, "a\xEF\xBF\xBD");
     EXPECT_EQ(console.counts.size(), 2u);
@@ -238,7 +243,7 @@ TEST(ConsoleInput, LongTypedTextArrivesWhole)
     expected += "\r\n";
     FakeConsole console;
     console.script = {typed, u"\x1A\r\n"};
-    const auto [text, err] = readConsoleToEnd(console);
+    const auto [text, err] = parts(readConsoleToEnd(console));
     EXPECT_FALSE(err);
     EXPECT_EQ(text, expected);
     for (const std::size_t count : console.counts) EXPECT_LE(count, 10000u);
@@ -260,10 +265,10 @@ TEST(ConsoleInput, AConsoleErrorIsTheReadsError)
         // after text has come: the whole read fails, and no bytes are kept
         FakeConsole console;
         console.script = {u"abc\r\n", failure, u"never"};
-        const auto [text, err] = readConsoleToEnd(console);
+        const auto [text, err] = parts(readConsoleToEnd(console));
         ASSERT_TRUE(err);
         EXPECT_EQ(err.message(fakeSystemMessage), "read /dev/stdin: <text of 6>");
-        EXPECT_EQ(text, "");
+        EXPECT_FALSE(text) << "bytes kept from a failed read";
         EXPECT_EQ(console.counts.size(), 2u);
     }
     {

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/result_parts.hpp"
 #include "core/agent/file_search.hpp"
 
 using launcher::Error;
 using launcher::fileSearch;
+
+using launcher::testing::parts;
 
 namespace {
 
@@ -46,7 +49,7 @@ TEST(FileSearch, PathWithExtensionIsCheckedFirstAndAlone)
 {
     FakeDisk disk;
     disk.files = {agent, agent + ".exe"};
-    const auto [found, err] = fileSearch(agent, defaults, disk.check());
+    const auto [found, err] = parts(fileSearch(agent, defaults, disk.check()));
     EXPECT_FALSE(err);
     EXPECT_EQ(found, agent);
     EXPECT_EQ(disk.checked, std::vector<std::string>{agent});
@@ -56,7 +59,7 @@ TEST(FileSearch, ThenEachExtensionAppendedInOrder)
 {
     FakeDisk disk;
     disk.files = {agent + ".exe", agent + ".bat"};
-    const auto [found, err] = fileSearch(agent, defaults, disk.check());
+    const auto [found, err] = parts(fileSearch(agent, defaults, disk.check()));
     EXPECT_FALSE(err);
     EXPECT_EQ(found, agent + ".exe");
     EXPECT_EQ(disk.checked, (std::vector<std::string>{agent, agent + ".com", agent + ".exe"}));
@@ -67,7 +70,7 @@ TEST(FileSearch, PathWithoutExtensionIsNotCheckedItself)
     const std::string bare = R"(C:\Tools.d\morvu-saml)"; // the dot is in a directory
     FakeDisk disk;
     disk.files = {bare, bare + ".cmd"};
-    const auto [found, err] = fileSearch(bare, defaults, disk.check());
+    const auto [found, err] = parts(fileSearch(bare, defaults, disk.check()));
     EXPECT_FALSE(err);
     EXPECT_EQ(found, bare + ".cmd");
     EXPECT_EQ(disk.checked, withExtensions(bare, defaults));
@@ -77,7 +80,7 @@ TEST(FileSearch, ExtensionIsAppendedEvenWhenThePathHasIt)
 {
     FakeDisk disk;
     disk.files = {agent + ".exe"};
-    const auto [found, err] = fileSearch(agent, {".exe", ".exe"}, disk.check());
+    const auto [found, err] = parts(fileSearch(agent, {".exe", ".exe"}, disk.check()));
     EXPECT_FALSE(err);
     EXPECT_EQ(found, agent + ".exe"); // morvu-saml.exe.exe
     EXPECT_EQ(disk.checked, (std::vector<std::string>{agent, agent + ".exe"}));
@@ -103,7 +106,7 @@ TEST(FileSearch, EmptyListChecksOnlyThePathAndKeepsItsError)
         FakeDisk disk;
         if (c.isFile) disk.files = {c.path};
         if (c.isDirectory) disk.directories = {c.path};
-        const auto [found, err] = fileSearch(c.path, {}, disk.check());
+        const auto [found, err] = parts(fileSearch(c.path, {}, disk.check()));
         EXPECT_EQ(disk.checked, std::vector<std::string>{c.path});
         if (c.message.empty()) {
             EXPECT_FALSE(err);
@@ -121,7 +124,7 @@ TEST(FileSearch, DirectoryIsPassedOverForALaterExtension)
     FakeDisk disk;
     disk.directories = {agent, agent + ".com"};
     disk.files = {agent + ".exe"};
-    const auto [found, err] = fileSearch(agent, defaults, disk.check());
+    const auto [found, err] = parts(fileSearch(agent, defaults, disk.check()));
     EXPECT_FALSE(err);
     EXPECT_EQ(found, agent + ".exe");
     EXPECT_EQ(disk.checked, (std::vector<std::string>{agent, agent + ".com", agent + ".exe"}));
@@ -142,7 +145,7 @@ TEST(FileSearch, NothingFoundIsFileDoesNotExist)
         SCOPED_TRACE(c.name);
         FakeDisk disk;
         disk.directories = c.directories;
-        const auto [found, err] = fileSearch(agent, defaults, disk.check());
+        const auto [found, err] = parts(fileSearch(agent, defaults, disk.check()));
         ASSERT_TRUE(err);
         EXPECT_EQ(err.message(fakeSystemMessage), "file does not exist");
         std::vector<std::string> expected{agent};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/result_parts.hpp"
 #include "core/error.hpp"
 #include "tests/windows/fake_disk.hpp"
 #include "tests/windows/stand_in.hpp"
@@ -15,6 +16,8 @@
 
 namespace launcher::win::testing {
 namespace {
+
+using launcher::testing::parts;
 
 const std::string agent = "C:\\Tools\\morvu-saml.exe";
 const std::string quotedAgent = "\"C:\\\\Tools\\\\morvu-saml.exe\"";
@@ -38,9 +41,9 @@ protected:
 TEST_F(WindowsLayerLookup, AgentBesideTheLauncherIsTakenAtOnce)
 {
     disk().entries[utf16(agent)] = plainFile();
-    const auto [found, err] = lookUpProgram(agent);
+    const auto [found, err] = parts(lookUpProgram(agent));
     ASSERT_FALSE(err) << err.message(systemMessage);
-    EXPECT_EQ(found, agent);
+    EXPECT_EQ(*found, agent);
     EXPECT_EQ(namesTried(), std::vector<std::string>{agent});
     EXPECT_EQ(logOf("GetEnvironmentVariableW"), std::vector<std::string>{"GetEnvironmentVariableW PATHEXT 256"});
 }
@@ -57,7 +60,7 @@ class WindowsLayerLookupPathext : public WindowsLayerLookup, public ::testing::W
 TEST_P(WindowsLayerLookupPathext, GivesTheNamesTriedWhenNothingIsThere)
 {
     disk().pathext = GetParam().pathext;
-    const auto [found, err] = lookUpProgram(agent);
+    const auto [found, err] = parts(lookUpProgram(agent));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage), "exec: " + quotedAgent + ": file does not exist");
     std::vector<std::string> expected{agent};
@@ -77,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowsLayerLookup, OnlySemicolonsLeaveTheCheckOfThePathItself)
 {
     disk().pathext = u";";
-    const auto [found, err] = lookUpProgram(agent);
+    const auto [found, err] = parts(lookUpProgram(agent));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage),
               "exec: " + quotedAgent + ": FindFirstFile " + agent + ": " + systemText(ERROR_FILE_NOT_FOUND));
@@ -88,7 +91,7 @@ TEST_F(WindowsLayerLookup, OnlySemicolonsAndADirectoryIsPermissionDenied)
 {
     disk().pathext = u";;";
     disk().entries[utf16(agent)] = directory();
-    const auto [found, err] = lookUpProgram(agent);
+    const auto [found, err] = parts(lookUpProgram(agent));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage), "exec: " + quotedAgent + ": permission denied");
 }
@@ -97,9 +100,9 @@ TEST_F(WindowsLayerLookup, DirectoryOfTheAgentsNameIsPassedOver)
 {
     disk().entries[utf16(agent)] = directory();
     disk().entries[utf16(agent + ".exe")] = plainFile();
-    const auto [found, err] = lookUpProgram(agent);
+    const auto [found, err] = parts(lookUpProgram(agent));
     ASSERT_FALSE(err) << err.message(systemMessage);
-    EXPECT_EQ(found, agent + ".exe");
+    EXPECT_EQ(*found, agent + ".exe");
     EXPECT_EQ(namesTried(), (std::vector<std::string>{agent, agent + ".com", agent + ".exe"}));
 }
 
@@ -119,9 +122,9 @@ TEST_P(WindowsLayerLookupLongPathext, IsReadWhole)
     disk().pathext = value;
     disk().entries[utf16(agent + ".found")] = plainFile();
 
-    const auto [found, err] = lookUpProgram(agent);
+    const auto [found, err] = parts(lookUpProgram(agent));
     ASSERT_FALSE(err) << err.message(systemMessage);
-    EXPECT_EQ(found, agent + ".found");
+    EXPECT_EQ(*found, agent + ".found");
     // asked with 256 units first, then with room for the value and its zero
     const std::vector<std::string> asked = logOf("GetEnvironmentVariableW");
     ASSERT_FALSE(asked.empty());
@@ -136,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, WindowsLayerLookupLongPathext,
 TEST_F(WindowsLayerLookup, NameInTheMessageIsAQuotedLiteral)
 {
     const std::string odd = "C:\\T\xC3\xA9\xC2\xA0\"\\morvu-saml.exe";
-    const auto [found, err] = lookUpProgram(odd);
+    const auto [found, err] = parts(lookUpProgram(odd));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage),
               "exec: \"C:\\\\T\xC3\xA9\\u00a0\\\"\\\\morvu-saml.exe\": file does not exist");

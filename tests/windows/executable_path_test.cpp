@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/result_parts.hpp"
 #include "core/error.hpp"
 #include "tests/windows/stand_in.hpp"
 #include "tests/windows/system_text.hpp"
@@ -14,6 +15,8 @@
 
 namespace launcher::win::testing {
 namespace {
+
+using launcher::testing::parts;
 
 // What the module-file query answers: the units of the path (they may hold
 // a zero unit), or a failure with a code (0: the last-error value is not
@@ -86,7 +89,7 @@ TEST_P(WindowsLayerExecutablePathRoom, AsksAgainWithMoreRoomWhileTheAnswerFillsI
 {
     moduleFile.path = pathOfLength(GetParam().pathLength);
     ASSERT_EQ(moduleFile.path.size(), GetParam().pathLength);
-    const auto [path, err] = executablePath();
+    const auto [path, err] = parts(executablePath());
     ASSERT_FALSE(err) << err.message(systemMessage);
     EXPECT_EQ(moduleFile.rooms, GetParam().rooms);
     EXPECT_EQ(path, utf8(moduleFile.path));
@@ -121,7 +124,7 @@ class WindowsLayerExecutablePathUnits : public WindowsLayerExecutablePath,
 TEST_P(WindowsLayerExecutablePathUnits, BecomeUtf8UpToTheFirstZeroUnit)
 {
     moduleFile.path = GetParam().units;
-    const auto [path, err] = executablePath();
+    const auto [path, err] = parts(executablePath());
     ASSERT_FALSE(err) << err.message(systemMessage);
     EXPECT_EQ(path, GetParam().path);
 }
@@ -146,7 +149,7 @@ TEST_F(WindowsLayerExecutablePath, ZeroWithTheLastErrorLeftAtZeroIsInvalidArgume
     moduleFile.error = 0;
     // A value from before must not be taken for the call's.
     ::SetLastError(ERROR_ACCESS_DENIED);
-    const auto [path, err] = executablePath();
+    const auto [path, err] = parts(executablePath());
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage), "invalid argument");
     EXPECT_EQ(moduleFile.lastErrorOnEntry, std::vector<DWORD>{0});
@@ -160,7 +163,7 @@ TEST_P(WindowsLayerExecutablePathFailure, IsTheBareSystemMessage)
 {
     moduleFile.fails = true;
     moduleFile.error = GetParam();
-    const auto [path, err] = executablePath();
+    const auto [path, err] = parts(executablePath());
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage), systemText(GetParam()));
     EXPECT_EQ(moduleFile.lastErrorOnEntry, std::vector<DWORD>{0});
@@ -174,7 +177,7 @@ TEST_F(WindowsLayerExecutablePath, EveryAskStartsWithTheLastErrorCleared)
 {
     moduleFile.path = pathOfLength(3000);
     ::SetLastError(ERROR_ACCESS_DENIED);
-    const auto [path, err] = executablePath();
+    const auto [path, err] = parts(executablePath());
     ASSERT_FALSE(err);
     EXPECT_EQ(moduleFile.lastErrorOnEntry, (std::vector<DWORD>{0, 0, 0}));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/result_parts.hpp"
 #include "core/error.hpp"
 #include "tests/windows/stand_in.hpp"
 #include "tests/windows/system_text.hpp"
@@ -15,6 +16,8 @@
 
 namespace launcher::win::testing {
 namespace {
+
+using launcher::testing::parts;
 
 const HANDLE inputHandle = fakeHandle(10);
 
@@ -154,7 +157,7 @@ TEST_F(WindowsLayerReading, ConsoleReadThatEndsGivesAnInterruptTime)
 TEST_F(WindowsLayerReading, AbsentStreamFailsWithoutAskingTheSystem)
 {
     const Stream absent{INVALID_HANDLE_VALUE, StreamKind::absent, "/dev/stdin"};
-    const auto [bytes, err] = readToEnd(absent);
+    const auto [bytes, err] = parts(readToEnd(absent));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage), "invalid argument");
     EXPECT_TRUE(file.offers.empty());
@@ -166,9 +169,9 @@ TEST_F(WindowsLayerReading, FileBytesArriveUnchangedUntilAReadDeliversNothing)
     const std::string pieces[] = {std::string("  https://idp\x1A", 14), std::string("\0\r\n", 3),
                                   "\xEF\xBB\xBF\xFF tail"};
     for (const std::string& piece : pieces) file.answers.push_back({piece});
-    const auto [bytes, err] = readToEnd(fileStream);
+    const auto [bytes, err] = parts(readToEnd(fileStream));
     ASSERT_FALSE(err) << err.message(systemMessage);
-    EXPECT_EQ(text(bytes), pieces[0] + pieces[1] + pieces[2]);
+    EXPECT_EQ(text(*bytes), pieces[0] + pieces[1] + pieces[2]);
     ASSERT_EQ(file.offers.size(), 4u); // three pieces, then the end
     for (const Offer& offer : file.offers) {
         EXPECT_EQ(offer.handle, inputHandle);
@@ -182,18 +185,18 @@ TEST_F(WindowsLayerReading, FileBytesArriveUnchangedUntilAReadDeliversNothing)
 TEST_F(WindowsLayerReading, BrokenPipeEndsTheInputWithWhatCameBefore)
 {
     file.answers = {{"abc"}, {"def"}, failure<std::string>(ERROR_BROKEN_PIPE)};
-    const auto [bytes, err] = readToEnd(fileStream);
+    const auto [bytes, err] = parts(readToEnd(fileStream));
     ASSERT_FALSE(err) << err.message(systemMessage);
-    EXPECT_EQ(text(bytes), "abcdef");
+    EXPECT_EQ(text(*bytes), "abcdef");
     EXPECT_EQ(file.offers.size(), 3u);
 }
 
 TEST_F(WindowsLayerReading, BrokenPipeAtOnceGivesNoBytes)
 {
     file.answers = {failure<std::string>(ERROR_BROKEN_PIPE)};
-    const auto [bytes, err] = readToEnd(fileStream);
+    const auto [bytes, err] = parts(readToEnd(fileStream));
     ASSERT_FALSE(err) << err.message(systemMessage);
-    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(bytes, Bytes());
 }
 
 struct ReadFailureCase {
@@ -212,7 +215,7 @@ TEST_P(WindowsLayerReadingFileFailure, NamesTheStreamAndTheSystemMessage)
 {
     for (std::size_t i = 0; i < GetParam().piecesBefore; ++i) file.answers.push_back({"piece"});
     file.answers.push_back(failure<std::string>(GetParam().error));
-    const auto [bytes, err] = readToEnd(fileStream);
+    const auto [bytes, err] = parts(readToEnd(fileStream));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage), "read /dev/stdin: " + systemText(GetParam().error));
 }
@@ -227,7 +230,7 @@ TEST_F(WindowsLayerReading, FailedReadThatLeavesTheLastErrorAtZeroIsInvalidArgum
 {
     file.answers = {failure<std::string>(0)};
     ::SetLastError(ERROR_ACCESS_DENIED);
-    const auto [bytes, err] = readToEnd(fileStream);
+    const auto [bytes, err] = parts(readToEnd(fileStream));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(systemMessage), "read /dev/stdin: invalid argument");
 }
@@ -243,9 +246,9 @@ TEST_F(WindowsLayerReading, ManyFullReadsArriveWholeAndInOrder)
         sent += piece;
         file.answers.push_back({piece});
     }
-    const auto [bytes, err] = readToEnd(fileStream);
+    const auto [bytes, err] = parts(readToEnd(fileStream));
     ASSERT_FALSE(err) << err.message(systemMessage);
-    EXPECT_TRUE(text(bytes) == sent) << "got " << bytes.size() << " bytes of " << sent.size();
+    EXPECT_TRUE(text(*bytes) == sent) << "got " << bytes->size() << " bytes of " << sent.size();
 }
 
 // The console: units as the console hands them out, one string a call.
@@ -264,9 +267,9 @@ TEST_P(WindowsLayerReadingConsole, TurnsUnitsIntoUtf8UpToCtrlZ)
     for (const std::u16string& units : GetParam().deliveries) console.answers.push_back({units});
     // Something the console would give after the end, never asked for.
     console.answers.push_back({u"never read"});
-    const auto [bytes, err] = readToEnd(consoleStream);
+    const auto [bytes, err] = parts(readToEnd(consoleStream));
     ASSERT_FALSE(err) << err.message(systemMessage);
-    EXPECT_EQ(text(bytes), GetParam().bytes);
+    EXPECT_EQ(text(*bytes), GetParam().bytes);
     EXPECT_EQ(console.offers.size(), GetParam().consoleCalls);
     EXPECT_TRUE(file.offers.empty());
     for (const Offer& offer : console.offers) {
@@ -300,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowsLayerReading, ConsoleIsFirstOfferedTheRoomOfTheFirstRead)
 {
     console.answers = {{u""}};
-    const auto [bytes, err] = readToEnd(consoleStream);
+    const auto [bytes, err] = parts(readToEnd(consoleStream));
     ASSERT_FALSE(err);
     ASSERT_EQ(console.offers.size(), 1u);
     EXPECT_EQ(console.offers[0].size, 512u);
@@ -309,7 +312,7 @@ TEST_F(WindowsLayerReading, ConsoleIsFirstOfferedTheRoomOfTheFirstRead)
 TEST_F(WindowsLayerReading, HeldHalfStaysInFrontOfTheNextCall)
 {
     console.answers = {{u"a\xD83D"}, {u"\xDE00"}, {u""}};
-    const auto [bytes, err] = readToEnd(consoleStream);
+    const auto [bytes, err] = parts(readToEnd(consoleStream));
     ASSERT_FALSE(err);
     ASSERT_EQ(console.offers.size(), 3u);
     // the held unit sits at the start of the unit buffer; the console
@@ -358,7 +361,7 @@ TEST_F(WindowsLayerReading, ConsoleCallsNeverAskForMoreThanTheUnitBufferHolds)
 {
     typing = LongTyping();
     calls().ReadConsoleW = readLongConsole;
-    const auto [bytes, err] = readToEnd(consoleStream);
+    const auto [bytes, err] = parts(readToEnd(consoleStream));
     ASSERT_FALSE(err) << err.message(systemMessage);
     ASSERT_EQ(typing.stage, 2) << "the console was never offered a whole unit buffer";
 
@@ -380,7 +383,7 @@ TEST_F(WindowsLayerReading, ConsoleCallsNeverAskForMoreThanTheUnitBufferHolds)
     std::string expected(typing.halfAt, 'a');
     expected += "\xF0\x9F\x98\x80";
     expected += std::string(typing.unitsSent - typing.halfAt - 1, 'a');
-    EXPECT_TRUE(text(bytes) == expected) << "got " << bytes.size() << " bytes of " << expected.size();
+    EXPECT_TRUE(text(*bytes) == expected) << "got " << bytes->size() << " bytes of " << expected.size();
 }
 
 struct ConsoleFailureCase {
@@ -401,7 +404,7 @@ TEST_P(WindowsLayerReadingConsoleFailure, NamesTheStreamAndTheSystemMessage)
     for (const std::u16string& units : GetParam().deliveriesBefore) console.answers.push_back({units});
     console.answers.push_back(failure<std::u16string>(GetParam().error));
     ::SetLastError(ERROR_BROKEN_PIPE);
-    const auto [bytes, err] = readToEnd(consoleStream);
+    const auto [bytes, err] = parts(readToEnd(consoleStream));
     ASSERT_TRUE(err);
     const std::string expected = GetParam().error ? systemText(GetParam().error) : "invalid argument";
     EXPECT_EQ(err.message(systemMessage), "read /dev/stdin: " + expected);
