@@ -42,6 +42,10 @@ struct SystemCalls {
     decltype(&::CloseHandle) CloseHandle = &::CloseHandle;
     decltype(&::Sleep) Sleep = &::Sleep;
 
+    // the process-start lock and the logger's lock
+    decltype(&::AcquireSRWLockExclusive) AcquireSRWLockExclusive = &::AcquireSRWLockExclusive;
+    decltype(&::ReleaseSRWLockExclusive) ReleaseSRWLockExclusive = &::ReleaseSRWLockExclusive;
+
     // the fatal log
     decltype(&::GetSystemTimeAsFileTime) GetSystemTimeAsFileTime = &::GetSystemTimeAsFileTime;
     decltype(&::GetTimeZoneInformation) GetTimeZoneInformation = &::GetTimeZoneInformation;

@@ -1,38 +1,67 @@
 #include "core/system/system_message.hpp"
 
-#include <array>
+#include <charconv>
+#include <cstring>
 
 #include "core/error.hpp"
 #include "core/text/utf16.hpp"
 
 namespace launcher {
 
-std::optional<std::string_view> platformErrorText(std::uint32_t code)
-{
-    if (code < platformCodeFirst || code > platformCodeLast) return std::nullopt;
-    // Only "invalid argument" is ever produced; the rest of the range is
-    // reserved and answers with a text that names the entry.
-    if (code == invalidArgumentCode) return "invalid argument";
-    static const auto texts = [] {
-        std::array<std::string, platformCodeLast - platformCodeFirst + 1> t;
-        for (std::size_t i = 0; i < t.size(); ++i) t[i] = "platform error " + std::to_string(i);
-        return t;
-    }();
-    return texts[code - platformCodeFirst];
-}
+namespace {
 
-std::string systemMessage(std::uint32_t code, const FormatMessageFunction& formatMessage)
+// Appends to the text in place; a text and number that cannot outgrow the
+// capacity are all that is ever put in.
+struct Writer {
+    char* out;
+    std::size_t size = 0;
+    void text(std::string_view s)
+    {
+        std::memcpy(out + size, s.data(), s.size());
+        size += s.size();
+    }
+    template <class Number>
+    void number(Number n)
+    {
+        size = static_cast<std::size_t>(std::to_chars(out + size, out + SystemMessageText::capacity, n).ptr - out);
+    }
+};
+
+} // namespace
+
+SystemMessageText systemMessageText(std::uint32_t code, const FormatMessageFunction& formatMessage)
 {
-    if (const auto text = platformErrorText(code)) return std::string(*text);
+    SystemMessageText message;
+    Writer w{message.bytes_.data()};
+    if (code >= platformCodeFirst && code <= platformCodeLast) {
+        if (code == invalidArgumentCode) {
+            w.text("invalid argument");
+        } else {
+            w.text("platform error ");
+            w.number(code - platformCodeFirst);
+        }
+        message.size_ = w.size;
+        return message;
+    }
 
     std::array<char16_t, messageBufferUnits> buffer{};
     std::uint32_t length = formatMessage(code, englishUnitedStates, buffer.data(), messageBufferUnits);
     if (length == 0) length = formatMessage(code, 0, buffer.data(), messageBufferUnits);
-    if (length == 0) return "winapi error #" + std::to_string(static_cast<std::int32_t>(code));
+    if (length == 0) {
+        w.text("winapi error #");
+        w.number(static_cast<std::int32_t>(code));
+        message.size_ = w.size;
+        return message;
+    }
     if (length > messageBufferUnits) length = messageBufferUnits;
-
     while (length > 0 && (buffer[length - 1] == u'\r' || buffer[length - 1] == u'\n')) --length;
-    return utf16ToUtf8(std::u16string_view(buffer.data(), length));
+    message.size_ = utf16ToUtf8(std::u16string_view(buffer.data(), length), message.bytes_.data());
+    return message;
+}
+
+std::string systemMessage(std::uint32_t code, const FormatMessageFunction& formatMessage)
+{
+    return std::string(systemMessageText(code, formatMessage).view());
 }
 
 } // namespace launcher

@@ -1,9 +1,10 @@
 #pragma once
 // The text of an operating-system error code.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,6 @@ namespace launcher {
 // no system error code; each has a fixed text and the system is not asked.
 inline constexpr std::uint32_t platformCodeFirst = 0x20000000;
 inline constexpr std::uint32_t platformCodeLast = 0x20000082;
-std::optional<std::string_view> platformErrorText(std::uint32_t code);
 
 inline constexpr std::uint32_t englishUnitedStates = 0x409;
 inline constexpr std::size_t messageBufferUnits = 300;
@@ -24,9 +24,25 @@ inline constexpr std::size_t messageBufferUnits = 300;
 using FormatMessageFunction =
     std::function<std::uint32_t(std::uint32_t code, std::uint32_t language, char16_t* buffer, std::uint32_t size)>;
 
+// A system message held in place: a text of at most 300 units is at most
+// 900 bytes of UTF-8, so it can be formed when memory has run out.
+class SystemMessageText {
+public:
+    static constexpr std::size_t capacity = 3 * messageBufferUnits;
+    std::string_view view() const { return {bytes_.data(), size_}; }
+
+private:
+    friend SystemMessageText systemMessageText(std::uint32_t, const FormatMessageFunction&);
+    std::array<char, capacity> bytes_{};
+    std::size_t size_ = 0;
+};
+
 // English (United States) where the system has it, else its own language,
 // else "winapi error #" and the code as a signed number; only carriage
 // returns and line feeds at the end are removed, inserts such as %1 stay.
+// The platform's own codes give "invalid argument" for 0x20000027 and
+// "platform error <entry>" for the others, which no step produces.
+SystemMessageText systemMessageText(std::uint32_t code, const FormatMessageFunction& formatMessage);
 std::string systemMessage(std::uint32_t code, const FormatMessageFunction& formatMessage);
 
 } // namespace launcher

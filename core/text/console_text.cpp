@@ -1,25 +1,25 @@
 #include "core/text/console_text.hpp"
 
-#include "core/text/utf16.hpp"
 #include "core/text/utf8.hpp"
 
 namespace launcher {
 
-std::vector<std::u16string> consoleGroups(std::string_view bytes, std::size_t maxCharacters)
+std::size_t nextConsoleGroup(std::string_view bytes, std::size_t& pos, char16_t* units, std::size_t maxCharacters)
 {
-    std::vector<std::u16string> groups;
-    std::size_t inGroup = 0;
-    for (std::size_t pos = 0; pos < bytes.size();) {
-        if (groups.empty() || inGroup == maxCharacters) {
-            groups.emplace_back();
-            inGroup = 0;
-        }
+    std::size_t n = 0;
+    for (std::size_t characters = 0; characters < maxCharacters && pos < bytes.size(); ++characters) {
         const Utf8Char c = decodeUtf8(bytes, pos);
-        appendUtf16(groups.back(), c.valid ? c.codePoint : replacementCharacter);
-        ++inGroup;
+        char32_t cp = c.valid ? c.codePoint : replacementCharacter;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            units[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            units[n++] = static_cast<char16_t>(cp);
+        }
         pos += c.length;
     }
-    return groups;
+    return n;
 }
 
 } // namespace launcher

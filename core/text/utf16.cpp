@@ -4,22 +4,40 @@
 
 namespace launcher {
 
+namespace {
+
+// Each code point of the units, in order, to `put`.
+template <class Put>
+void forEachCodePoint(std::u16string_view units, Put put)
+{
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (!isSurrogate(u)) {
+            put(u);
+        } else if (isHighSurrogate(u) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
+            put(0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            put(replacementCharacter);
+        }
+    }
+}
+
+} // namespace
+
 std::string utf16ToUtf8(std::u16string_view units)
 {
     std::string out;
     out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t u = units[i];
-        if (!isSurrogate(u)) {
-            appendUtf8(out, u);
-        } else if (isHighSurrogate(u) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-            appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            appendUtf8(out, replacementCharacter);
-        }
-    }
+    forEachCodePoint(units, [&](char32_t cp) { appendUtf8(out, cp); });
     return out;
+}
+
+std::size_t utf16ToUtf8(std::u16string_view units, char* out)
+{
+    std::size_t n = 0;
+    forEachCodePoint(units, [&](char32_t cp) { n += encodeUtf8(cp, out + n); });
+    return n;
 }
 
 std::size_t utf16Length(std::string_view text)

@@ -13,6 +13,9 @@ inline bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // A unit from D800 to DFFF that is not part of a high-then-low pair becomes
 // U+FFFD and uses that one unit.
 std::string utf16ToUtf8(std::u16string_view units);
+// The same into `out`, which has room for 3 bytes a unit (the most a unit
+// can give), without allocating; gives the bytes written.
+std::size_t utf16ToUtf8(std::u16string_view units, char* out);
 
 // Every byte that does not begin a well-formed shortest-form UTF-8 sequence
 // becomes U+FFFD, and reading goes on with the next byte.

@@ -37,9 +37,10 @@ Utf8Char decodeUtf8(std::string_view text, std::size_t pos)
     return {cp, length, true};
 }
 
-void appendUtf8(std::string& out, char32_t cp)
+std::size_t encodeUtf8(char32_t cp, char* out)
 {
-    const auto put = [&](unsigned v) { out.push_back(static_cast<char>(v)); };
+    std::size_t n = 0;
+    const auto put = [&](unsigned v) { out[n++] = static_cast<char>(v); };
     if (cp < 0x80) {
         put(cp);
     } else if (cp < 0x800) {
@@ -55,6 +56,13 @@ void appendUtf8(std::string& out, char32_t cp)
         put(0x80 | ((cp >> 6) & 0x3F));
         put(0x80 | (cp & 0x3F));
     }
+    return n;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    char bytes[4];
+    out.append(bytes, encodeUtf8(cp, bytes));
 }
 
 } // namespace launcher

@@ -28,5 +28,7 @@ std::size_t utf8SequenceLength(unsigned char lead);
 inline bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 void appendUtf8(std::string& out, char32_t codePoint);
+// Writes the 1 to 4 bytes of a code point to `out` and gives their number.
+std::size_t encodeUtf8(char32_t codePoint, char* out);
 
 } // namespace launcher

@@ -7,8 +7,28 @@
 #include "core/text/utf16.hpp"
 #include "tests/unit/text_helpers.hpp"
 
-using launcher::consoleGroups;
 using Groups = std::vector<std::u16string>;
+
+namespace {
+
+// Every group of the bytes, one after another, as a console is handed them.
+Groups consoleGroups(const std::string& bytes, std::size_t maxCharacters = launcher::consoleGroupCharacters)
+{
+    Groups groups;
+    std::vector<char16_t> room(2 * maxCharacters);
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t at = pos;
+        const std::size_t n = launcher::nextConsoleGroup(bytes, pos, room.data(), maxCharacters);
+        if (pos == at) {
+            ADD_FAILURE() << "a group that takes no bytes";
+            break;
+        }
+        groups.emplace_back(room.data(), n);
+    }
+    return groups;
+}
+
+} // namespace
 
 TEST(ConsoleGroups, CharactersAndBadBytes)
 {

@@ -125,7 +125,9 @@ TEST_F(WindowsLayerFatal, FormsTheMessageThenReadsTheClockThenWritesOnceThenExit
     EXPECT_EQ(logWithout("GetTimeZoneInformation"), (std::vector<std::string>{
                                                          "FormatMessageW 6 0x409",
                                                          "GetSystemTimeAsFileTime",
+                                                         "AcquireSRWLockExclusive",
                                                          "WriteFile stderr-file",
+                                                         "ReleaseSRWLockExclusive",
                                                          "ExitProcess 1",
                                                      }));
     expectZoneAfterClockBeforeWrite();
@@ -159,7 +161,8 @@ TEST_F(WindowsLayerFatal, AbsentStandardErrorIsNotWrittenAndTheStatusIsStillOne)
     PreparedStreams streams({}, {}, {});
     EXPECT_EQ(exitStatusOf(Error::text("exit status 3")), 1u);
     EXPECT_EQ(logWithout("GetTimeZoneInformation"),
-              (std::vector<std::string>{"GetSystemTimeAsFileTime", "ExitProcess 1"}));
+              (std::vector<std::string>{"GetSystemTimeAsFileTime", "AcquireSRWLockExclusive",
+                                        "ReleaseSRWLockExclusive", "ExitProcess 1"}));
 }
 
 TEST_F(WindowsLayerFatal, FailedWriteChangesNothing)
@@ -177,7 +180,9 @@ TEST_F(WindowsLayerFatal, ConsoleStandardErrorGetsTheLineInUtf16)
     EXPECT_EQ(exitStatusOf(Error::text("exec: \"C:\\\\x\xFF\": file does not exist")), 1u);
     EXPECT_EQ(logWithout("GetTimeZoneInformation"), (std::vector<std::string>{
                                                          "GetSystemTimeAsFileTime",
+                                                         "AcquireSRWLockExclusive",
                                                          "WriteConsoleW stderr-console",
+                                                         "ReleaseSRWLockExclusive",
                                                          "ExitProcess 1",
                                                      }));
     EXPECT_EQ(scene.consoleWrites,

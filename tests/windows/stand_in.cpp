@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -46,10 +47,34 @@ std::map<HANDLE, std::string>& handleNames()
     return names;
 }
 
+std::set<PSRWLOCK>& heldLocks()
+{
+    static std::set<PSRWLOCK> held;
+    return held;
+}
+
+// The locks are real in what matters: taking one that is held would wait
+// for ever on the one thread there is, so the stand-in fails the test and
+// ends the path that took it, instead of hanging.
+void WINAPI acquireLock(PSRWLOCK lock)
+{
+    logCall("AcquireSRWLockExclusive");
+    if (!heldLocks().insert(lock).second) {
+        ADD_FAILURE() << "a lock taken a second time by its holder would never be given";
+        throw LockTakenTwice{};
+    }
+}
+
+void WINAPI releaseLock(PSRWLOCK lock)
+{
+    logCall("ReleaseSRWLockExclusive");
+    if (heldLocks().erase(lock) == 0) ADD_FAILURE() << "a lock released that was not held";
+}
+
 } // namespace
 
 // Every entry of the table is listed below; a new entry needs its line.
-static_assert(sizeof(SystemCalls) == 31 * sizeof(void (*)()), "refuse the new system call in StandIns too");
+static_assert(sizeof(SystemCalls) == 33 * sizeof(void (*)()), "refuse the new system call in StandIns too");
 
 #define LAUNCHER_REFUSE(entry) table.entry = &Refusing<decltype(table.entry), #entry>::call
 
@@ -92,12 +117,18 @@ StandIns::StandIns()
     // system's texts, which the tests compare with systemText().
     // Code that ends the process is tested by catching Exited.
     table.ExitProcess = exitProcess;
+    // Every lock taken must be released; the call log shows where.
+    heldLocks().clear();
+    table.AcquireSRWLockExclusive = acquireLock;
+    table.ReleaseSRWLockExclusive = releaseLock;
 }
 
 #undef LAUNCHER_REFUSE
 
 StandIns::~StandIns()
 {
+    if (!heldLocks().empty()) ADD_FAILURE() << "a lock was never released";
+    heldLocks().clear();
     calls() = saved_;
     callLog() = std::move(savedLog_);
     handleNames() = std::move(savedNames_);

@@ -4,7 +4,8 @@
 // A test makes a StandIns: it saves the table of system calls, puts in every
 // entry a stand-in that fails the test when it is called (all but
 // FormatMessageW, which stays the system's so that messages carry the
-// system's texts, and ExitProcess, which throws Exited), and puts the saved
+// system's texts, ExitProcess, which throws Exited, and the two lock calls,
+// which log and check that every lock taken is released), and puts the saved
 // table back when it goes out of scope. The test then replaces the entries
 // that the code under test is meant to call, so a call nobody expected is
 // reported instead of reaching the real system.
@@ -29,6 +30,10 @@ namespace launcher::win::testing {
 struct Exited {
     UINT code;
 };
+
+// Thrown by the lock stand-in when a holder takes its lock again, which on
+// the system would never return.
+struct LockTakenTwice {};
 
 class StandIns {
 public:
