@@ -1,8 +1,7 @@
 #pragma once
 // Owners for kernel handles. The system uses two values for "no handle":
 // NULL (process and thread handles, DuplicateHandle) and
-// INVALID_HANDLE_VALUE (CreateFileW, FindFirstFileW); each owner knows the
-// one of its kind, so neither is ever closed as if it were a handle.
+// INVALID_HANDLE_VALUE (CreateFileW); each owner knows the one of its kind, so neither is ever closed as if it were a handle.
 
 #include <utility>
 
@@ -47,13 +46,8 @@ struct FileHandleTraits {
     static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
     static void close(HANDLE h) { calls().CloseHandle(h); }
 };
-struct FindHandleTraits {
-    static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
-    static void close(HANDLE h) { calls().FindClose(h); }
-};
 
 using UniqueHandle = UniqueHandleOf<KernelHandleTraits>; // NULL when empty
 using UniqueFile = UniqueHandleOf<FileHandleTraits>;     // INVALID_HANDLE_VALUE when empty
-using UniqueFind = UniqueHandleOf<FindHandleTraits>;
 
 } // namespace launcher::win

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.hpp"
+#include "core/result.hpp"
 #include "windows/handle.hpp"
 #include "windows/process.hpp"
 
@@ -14,9 +15,10 @@ struct ProcessRecord {
 };
 
 // Opens the null devices for the unset standard input and error, reads the
-// environment, writes the command line, copies the three handles as
-// inheritable and creates the process; everything but the process handle is
-// closed again before this returns, on success and on failure alike.
+// environment, applies the refusals (core/agent/start_refusal.hpp), copies
+// the three handles as inheritable under the process-start lock and creates
+// the process; everything but the process handle is closed again before
+// this returns, on success and on failure alike.
 Result<ProcessRecord> startProcess(const Command& command);
 
 } // namespace launcher::win

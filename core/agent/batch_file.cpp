@@ -2,9 +2,17 @@
 
 #include <string>
 
+#include "core/agent/command_line.hpp"
 #include "core/text/unicode.hpp"
 
 namespace launcher {
+
+namespace {
+bool holdsAnyOf(std::string_view text, const char* characters)
+{
+    return text.find_first_of(characters) != std::string_view::npos;
+}
+} // namespace
 
 bool isBatchFile(std::string_view path)
 {
@@ -15,9 +23,12 @@ bool isBatchFile(std::string_view path)
     return tail == ".bat" || tail == ".cmd";
 }
 
-bool hasCommandProcessorCharacter(std::string_view argument)
+bool hasCommandProcessorCharacter(std::string_view argument) { return holdsAnyOf(argument, "%!^&|<>()\"\r\n"); }
+
+bool isUnsafeBatchArgumentZero(std::string_view argumentZero)
 {
-    return argument.find_first_of("%!^&|<>()\"\r\n") != std::string_view::npos;
+    if (holdsAnyOf(argumentZero, "%!")) return true;
+    return !isEnclosedInQuotes(argumentZero) && holdsAnyOf(argumentZero, "&|<>^()");
 }
 
 } // namespace launcher

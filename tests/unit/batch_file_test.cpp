@@ -8,6 +8,7 @@
 using namespace std::string_literals;
 using launcher::hasCommandProcessorCharacter;
 using launcher::isBatchFile;
+using launcher::isUnsafeBatchArgumentZero;
 
 TEST(IsBatchFile, NamesThatWindowsStartsThroughTheCommandProcessor)
 {
@@ -68,5 +69,42 @@ TEST(HasCommandProcessorCharacter, EachCharacterAndACleanAddress)
     for (const std::string& text : clean) {
         SCOPED_TRACE(testing::PrintToString(text));
         EXPECT_FALSE(hasCommandProcessorCharacter(text));
+    }
+}
+
+// cmd.exe reads argument zero too: % and ! are expanded even inside the
+// double quotes that a blank or a tab brings, & | < > ^ ( ) act outside them.
+TEST(IsUnsafeBatchArgumentZero, CharactersInAndOutsideTheQuotes)
+{
+    struct Case {
+        std::string path;
+        bool unsafe;
+    };
+    const std::vector<Case> cases = {
+        {R"(C:\Tools\morvu-saml.exe)", false},
+        {R"(C:\Tools (x86)\morvu-saml.exe)", false},
+        {R"(C:\Program Files\R&D\morvu-saml.exe)", false},
+        {"C:\\caf\xC3\xA9 b\\morvu-saml.exe", false},
+        {"C:\\tab\there & (x)\\morvu-saml.exe", false},
+        {R"(C:\A B\x^y|z<>\morvu-saml.exe)", false},
+        {R"(C:\R&D\morvu-saml.exe)", true},
+        {R"(C:\p(1)\morvu-saml.exe)", true},
+        {R"(C:\p)\morvu-saml.exe)", true},
+        {R"(C:\x^y\morvu-saml.exe)", true},
+        {R"(C:\a|b\morvu-saml.exe)", true},
+        {R"(C:\a<b\morvu-saml.exe)", true},
+        {R"(C:\a>b\morvu-saml.exe)", true},
+        {R"(C:\p %OS% q\morvu-saml.exe)", true},
+        {R"(C:\p%OS%q\morvu-saml.exe)", true},
+        {R"(C:\100%\morvu-saml.exe)", true},
+        {R"(C:\a b!\morvu-saml.exe)", true},
+        {R"(C:\hey!\morvu-saml.exe)", true},
+        // other characters cmd.exe knows are harmless in a path
+        {R"(C:\a;b,c=d@e#f$g~h\morvu-saml.exe)", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(isUnsafeBatchArgumentZero(c.path), c.unsafe);
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/agent/command_line.hpp"
+#include "core/text/utf16.hpp"
 #include "tests/support/ms_command_line.hpp"
 #include "tests/unit/text_helpers.hpp"
 
@@ -136,6 +137,25 @@ TEST(CommandLine, RoundTripOfGeneratedArgumentLists)
         const std::string line = commandLine(arguments);
         ASSERT_EQ(splitArguments(line), arguments) << testing::PrintToString(line);
     }
+}
+
+// The units are counted without writing the line, and must be exactly
+// those of the line written and converted.
+TEST(CommandLine, UnitsCountedAreTheUnitsOfTheLine)
+{
+    const std::vector<std::string_view> pieces = {"a", " ", "\t", "\"", "\\", "\\\\", "\n", "\xC3\xA9",
+                                                  "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82",
+                                                  "\xED\xA0\x80", "\xF0\x9F"};
+    launcher::testing::Generator gen(4321);
+    for (int i = 0; i < 5000; ++i) {
+        std::vector<std::string> arguments;
+        for (std::size_t n = gen.below(4); n > 0; --n) arguments.push_back(gen.pieces(pieces, 10));
+        ASSERT_EQ(launcher::commandLineUnits(arguments), launcher::utf8ToUtf16(commandLine(arguments)).size())
+            << testing::PrintToString(arguments);
+    }
+    EXPECT_EQ(launcher::commandLineUnits({}), 0u);
+    EXPECT_EQ(launcher::commandLineUnits({""}), 2u);
+    EXPECT_EQ(launcher::commandLineUnits({"", ""}), 5u);
 }
 
 TEST(CommandLine, ProgramPathWithBlanksComesBackAsArgumentZero)

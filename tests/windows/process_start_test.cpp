@@ -3,9 +3,11 @@
 // is closed, in which order, on every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/support/result_parts.hpp"
 #include "core/error.hpp"
 #include "tests/windows/fake_processes.hpp"
 #include "tests/windows/stand_in.hpp"
@@ -16,6 +18,8 @@
 
 namespace launcher::win::testing {
 namespace {
+
+using launcher::testing::parts;
 
 const std::string agent = "C:\\Tools\\morvu-saml.exe";
 
@@ -51,7 +55,7 @@ protected:
 
     std::string startMessage(const Command& c)
     {
-        auto [record, err] = startProcess(c);
+        auto [record, err] = parts(startProcess(c));
         return err ? err.message(systemMessage) : "started";
     }
 
@@ -64,13 +68,14 @@ TEST_F(WindowsLayerStart, OpensCopiesCreatesThenClosesAllButTheProcessInOrder)
 {
     ::SetLastError(ERROR_ACCESS_DENIED);
     {
-        auto [record, err] = startProcess(command("https://idp.example/sso"));
+        auto [record, err] = parts(startProcess(command("https://idp.example/sso")));
         ASSERT_FALSE(err) << err.message(systemMessage);
-        EXPECT_EQ(record.id, 4242u);
-        EXPECT_EQ(record.process.get(), process());
+        EXPECT_EQ(record->id, 4242u);
+        EXPECT_EQ(record->process.get(), process());
         EXPECT_EQ(callLog(), joined({nullDevicesOpened,
                                      environmentRead,
                                      {
+                                         "AcquireSRWLockExclusive",
                                          "GetCurrentProcess",
                                          "DuplicateHandle self NUL-in self 0 1 2",
                                          "DuplicateHandle self stdout self 0 1 2",
@@ -80,6 +85,7 @@ TEST_F(WindowsLayerStart, OpensCopiesCreatesThenClosesAllButTheProcessInOrder)
                                          "CloseHandle copy of NUL-out",
                                          "CloseHandle copy of stdout",
                                          "CloseHandle copy of NUL-in",
+                                         "ReleaseSRWLockExclusive",
                                      },
                                      nullDevicesClosed}));
         callLog().clear();
@@ -117,7 +123,7 @@ TEST_F(WindowsLayerStart, CreatesTheFoundFileWithExactlyTheseArguments)
     const std::string spaced = "C:\\Program Files\\Tools\\morvu-saml.exe";
     Command c = command("https://idp.example/sso?a=1 b", spaced);
     c.path = spaced + ".exe"; // what the lookup found; argument zero stays
-    auto [record, err] = startProcess(c);
+    auto [record, err] = parts(startProcess(c));
     ASSERT_FALSE(err) << err.message(systemMessage);
     ASSERT_TRUE(script().record);
     const CreateProcessRecord& r = *script().record;
@@ -240,6 +246,25 @@ std::vector<std::string> refusedBeforeCopying()
     return joined({nullDevicesOpened, environmentRead, nullDevicesClosed});
 }
 
+// The process-start lock is taken just before the first copy and released
+// just after the last copy is closed, before the null devices.
+void expectLockAroundTheCopies()
+{
+    const std::vector<std::string>& log = callLog();
+    const auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line); };
+    const auto acquired = at("AcquireSRWLockExclusive");
+    const auto released = at("ReleaseSRWLockExclusive");
+    ASSERT_NE(acquired, log.end());
+    ASSERT_NE(released, log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "AcquireSRWLockExclusive"), 1);
+    EXPECT_EQ(std::next(acquired), at("GetCurrentProcess"));
+    EXPECT_EQ(std::next(released), at("CloseHandle NUL-in"));
+    for (auto line = log.begin(); line != log.end(); ++line)
+        if (line->rfind("DuplicateHandle", 0) == 0 || line->rfind("CloseHandle copy", 0) == 0) {
+            EXPECT_TRUE(acquired < line && line < released) << *line << " outside the lock";
+        }
+}
+
 struct ZeroByteCase {
     const char* what;
     std::string path;
@@ -267,10 +292,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroByteCase{"InThePath", std::string("C:\\a\0b.exe", 10), agent, "x"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+const std::string batchAgent = "C:\\Tools\\morvu-saml.bat";
+
 struct LengthCase {
     const char* what;
     std::string filler; // one character of the address, in UTF-8
     std::size_t units;  // of the whole command line, without its zero
+    std::string path = agent;
+    std::size_t longest = 32766; // the longest line taken, without its zero
 };
 void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.what; }
 
@@ -278,7 +307,7 @@ void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.what; }
 std::string addressFor(const LengthCase& c)
 {
     const std::size_t unitsPerFiller = c.filler.size() == 4 ? 2 : 1;
-    std::size_t left = c.units - (agent.size() + 1 + 9);
+    std::size_t left = c.units - (c.path.size() + 1 + 9);
     std::string address;
     while (left >= unitsPerFiller) {
         address += c.filler;
@@ -287,21 +316,26 @@ std::string addressFor(const LengthCase& c)
     return address + std::string(left, 'a');
 }
 
-class WindowsLayerStartLongLine : public WindowsLayerStart, public ::testing::WithParamInterface<LengthCase> {};
-
-TEST_P(WindowsLayerStartLongLine, WithItsZeroFitsIn32767Units)
-{
-    const LengthCase& c = GetParam();
-    const Command cmd = command(addressFor(c));
-    if (c.units <= 32766) {
-        ASSERT_EQ(startMessage(cmd), "started");
-        ASSERT_TRUE(script().record);
-        EXPECT_EQ(script().record->commandLine.size(), c.units);
-    } else {
-        EXPECT_EQ(startMessage(cmd), "fork/exec " + agent + ": " + systemText(ERROR_FILENAME_EXCED_RANGE));
-        EXPECT_EQ(callLog(), refusedBeforeCopying());
+class WindowsLayerStartLongLine : public WindowsLayerStart, public ::testing::WithParamInterface<LengthCase> {
+protected:
+    // Started when the line is no longer than the longest taken, else
+    // refused before anything is copied.
+    void expectTakenUpToTheLongest()
+    {
+        const LengthCase& c = GetParam();
+        const Command cmd = command(addressFor(c), c.path);
+        if (c.units <= c.longest) {
+            ASSERT_EQ(startMessage(cmd), "started");
+            ASSERT_TRUE(script().record);
+            EXPECT_EQ(script().record->commandLine.size(), c.units);
+        } else {
+            EXPECT_EQ(startMessage(cmd), "fork/exec " + c.path + ": " + systemText(ERROR_FILENAME_EXCED_RANGE));
+            EXPECT_EQ(callLog(), refusedBeforeCopying());
+        }
     }
-}
+};
+
+TEST_P(WindowsLayerStartLongLine, WithItsZeroFitsIn32767Units) { expectTakenUpToTheLongest(); }
 
 // The limit counts UTF-16 units, not bytes or characters.
 INSTANTIATE_TEST_SUITE_P(Lengths, WindowsLayerStartLongLine,
@@ -313,6 +347,20 @@ INSTANTIATE_TEST_SUITE_P(Lengths, WindowsLayerStartLongLine,
                                            LengthCase{"Pairs32766", "\xF0\x9F\x98\x80", 32766},
                                            LengthCase{"Pairs32767", "\xF0\x9F\x98\x80", 32767},
                                            LengthCase{"Ascii40000", "a", 40000}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+class WindowsLayerStartLongBatchLine : public WindowsLayerStartLongLine {};
+
+// cmd.exe reads a line of 8,191 characters and is handed a batch agent's
+// command line in two double quotes: 8,189 units are the most.
+TEST_P(WindowsLayerStartLongBatchLine, FitsTheLineThatCmdReads) { expectTakenUpToTheLongest(); }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, WindowsLayerStartLongBatchLine,
+                         ::testing::Values(LengthCase{"Ascii8189", "a", 8189, batchAgent, 8189},
+                                           LengthCase{"Ascii8190", "a", 8190, batchAgent, 8189},
+                                           LengthCase{"Pairs8189", "\xF0\x9F\x98\x80", 8189, batchAgent, 8189},
+                                           LengthCase{"Pairs8190", "\xF0\x9F\x98\x80", 8190, batchAgent, 8189},
+                                           LengthCase{"Ascii32766", "a", 32766, batchAgent, 8189}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 struct BatchCase {
@@ -340,7 +388,7 @@ TEST_P(WindowsLayerStartBatchFile, RefusesAnAddressThatCmdWouldActOn)
     }
 }
 
-const std::string batch = "C:\\Tools\\morvu-saml.bat";
+const std::string& batch = batchAgent;
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, WindowsLayerStartBatchFile,
@@ -361,9 +409,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchCase{"TrailingDot", "C:\\Tools\\morvu-saml.bat.", "x&y", true},
                       BatchCase{"TrailingBlanks", "C:\\Tools\\morvu-saml.cmd  ", "x&y", true},
                       BatchCase{"TrailingDotsAndBlanks", "C:\\Tools\\morvu-saml.bat. .", "x&y", true},
-                      BatchCase{"ParenthesesInArgumentZero", "C:\\Program Files (x86)\\Tools\\morvu-saml.cmd",
+                      // argument zero is read by cmd.exe too: inside the quotes
+                      // that a blank brings, only % and ! still act
+                      BatchCase{"ParenthesesInQuotedArgumentZero", "C:\\Program Files (x86)\\Tools\\morvu-saml.cmd",
                                 "https://idp.example/sso", false},
-                      BatchCase{"AmpersandInArgumentZero", "C:\\A&B\\morvu-saml.bat", "https://idp.example/sso",
+                      BatchCase{"AmpersandInQuotedArgumentZero", "C:\\A B&C^D\\morvu-saml.bat",
+                                "https://idp.example/sso", false},
+                      BatchCase{"AmpersandInArgumentZero", "C:\\R&D\\morvu-saml.bat", "https://idp.example/sso",
+                                true},
+                      BatchCase{"ParenthesisInArgumentZero", "C:\\p(1)\\morvu-saml.bat", "https://idp.example/sso",
+                                true},
+                      BatchCase{"CaretInArgumentZero", "C:\\x^y\\morvu-saml.bat", "https://idp.example/sso", true},
+                      BatchCase{"PercentInQuotedArgumentZero", "C:\\p %OS% q\\morvu-saml.bat",
+                                "https://idp.example/sso", true},
+                      BatchCase{"BangInQuotedArgumentZero", "C:\\p !x! q\\morvu-saml.cmd", "https://idp.example/sso",
+                                true},
+                      BatchCase{"AmpersandInExeArgumentZero", "C:\\R&D\\morvu-saml.exe", "https://idp.example/sso",
                                 false},
                       BatchCase{"Exe", "C:\\Tools\\morvu-saml.exe", "x&y|%z%\"", false},
                       BatchCase{"Com", "C:\\Tools\\morvu-saml.com", "x&y", false},
@@ -433,6 +494,7 @@ TEST_P(WindowsLayerStartCopyFailure, ClosesTheCopiesMadeLastFirstThenTheNullDevi
               "fork/exec " + agent + ": " + (c.error ? systemText(c.error) : "invalid argument"));
     EXPECT_EQ(logOf("CreateProcessW"), std::vector<std::string>{});
     EXPECT_EQ(logOf("CloseHandle"), joined({c.closed, nullDevicesClosed}));
+    expectLockAroundTheCopies();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -455,6 +517,7 @@ TEST_P(WindowsLayerStartCreationFailure, ClosesEveryCopyStandardErrorFirstThenTh
     EXPECT_EQ(logOf("CloseHandle"), joined({{"CloseHandle copy of NUL-out", "CloseHandle copy of stdout",
                                              "CloseHandle copy of NUL-in"},
                                             nullDevicesClosed}));
+    expectLockAroundTheCopies();
 }
 
 // Not a program, missing, access denied, and a failure without a code.
