@@ -11,11 +11,17 @@
 namespace launcher::win {
 
 // Long enough for the system to start the handler's thread, even on a slow
-// emulated machine; spent only by a launcher that has a console.
+// emulated machine; spent only where an interrupt can be in flight.
 inline constexpr DWORD interruptGraceMs = 100;
 
+// The status Windows gives a console program that Ctrl+C or Ctrl+Break
+// ended (STATUS_CONTROL_C_EXIT).
+inline constexpr DWORD endedByConsoleInterrupt = STATUS_CONTROL_C_EXIT;
+
 // Pauses for the grace when the process is attached to a console (it has a
-// console code page); returns at once otherwise.
+// console code page); returns at once otherwise. Called after a console
+// read that ended with nothing or an error, and after an agent that ended
+// with endedByConsoleInterrupt: any other end is judged at once.
 void allowPendingInterrupt();
 
 } // namespace launcher::win

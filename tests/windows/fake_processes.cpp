@@ -139,7 +139,11 @@ BOOL WINAPI getProcessTimes(HANDLE handle, LPFILETIME creation, LPFILETIME exit,
 
 void WINAPI sleep(DWORD milliseconds) { logCall("Sleep " + std::to_string(milliseconds)); }
 
-UINT WINAPI getConsoleCP() { return script().consoleCodePage; }
+UINT WINAPI getConsoleCP()
+{
+    logCall("GetConsoleCP");
+    return script().consoleCodePage;
+}
 
 } // namespace
 

@@ -60,16 +60,39 @@ TEST_F(WindowsLayerWait, ReadsTheExitThenClosesThenPauses)
     EXPECT_TRUE(script().timesDistinct);
 }
 
-TEST_F(WindowsLayerWait, OnAConsoleGivesAnInterruptTimeBeforeTheJudgement)
+// An agent that Ctrl+C ended may have ended before the launcher's own
+// handler ran for the same event: on a console the launcher gives the
+// handler its moment first. Any other end is judged at once.
+struct GraceCase {
+    const char* what;
+    DWORD exitCode;
+    UINT consoleCodePage; // 0: no console
+    bool pauses;
+};
+void PrintTo(const GraceCase& c, std::ostream* os) { *os << c.what; }
+
+class WindowsLayerWaitGrace : public WindowsLayerWait, public ::testing::WithParamInterface<GraceCase> {};
+
+TEST_P(WindowsLayerWaitGrace, OnlyAnAgentEndedByAConsoleInterruptWaitsForTheHandler)
 {
-    // The agent may have ended from the Ctrl+C that is about to end the
-    // launcher too; on a console the launcher waits for its handler first.
-    script().consoleCodePage = 437;
-    script().exitCode = succeeds(0);
-    EXPECT_EQ(waitMessage(), "");
-    EXPECT_EQ(duringWait, (std::vector<std::string>{waited, exitCodeRead, timesRead, "CloseHandle process", "Sleep 5",
-                                                    "Sleep " + std::to_string(interruptGraceMs)}));
+    const GraceCase& c = GetParam();
+    script().consoleCodePage = c.consoleCodePage;
+    script().exitCode = succeeds(c.exitCode);
+    EXPECT_EQ(waitMessage(), c.exitCode == 0 ? "" : "exit status " + std::to_string(static_cast<int>(c.exitCode)));
+    std::vector<std::string> expected = {waited, exitCodeRead, timesRead, "CloseHandle process", "Sleep 5"};
+    // only an interrupted agent asks whether there is a console at all
+    if (c.exitCode == 0xC000013A) expected.push_back("GetConsoleCP");
+    if (c.pauses) expected.push_back("Sleep " + std::to_string(interruptGraceMs));
+    EXPECT_EQ(duringWait, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, WindowsLayerWaitGrace,
+                         ::testing::Values(GraceCase{"InterruptedAtAConsole", 0xC000013A, 437, true},
+                                           GraceCase{"InterruptedWithoutAConsole", 0xC000013A, 0, false},
+                                           GraceCase{"SuccessAtAConsole", 0, 437, false},
+                                           GraceCase{"FailureAtAConsole", 3, 437, false},
+                                           GraceCase{"AccessViolationAtAConsole", 0xC0000005, 65001, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 struct ExitCase {
     DWORD code;
