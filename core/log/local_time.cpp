@@ -12,12 +12,15 @@ std::int64_t changeMoment(const ChangeDate& date, std::int64_t year)
     return secondsSince1601(year, date.month, day, date.hour, date.minute, date.second);
 }
 
-std::int32_t utcOffsetMinutes(std::int64_t utc, const std::optional<TimeZoneRule>& rule)
+std::int64_t utcOffsetMinutes(std::int64_t utc, const std::optional<TimeZoneRule>& rule)
 {
+    // The biases are 32-bit values, and their sums and their seconds are
+    // not: every step is taken in 64 bits.
     if (!rule) return 0;
-    if (rule->standardDate.month == 0) return -rule->bias;
-    const std::int32_t standardOffset = -(rule->bias + rule->standardBias);
-    const std::int32_t daylightOffset = -(rule->bias + rule->daylightBias);
+    const std::int64_t bias = rule->bias;
+    if (rule->standardDate.month == 0) return -bias;
+    const std::int64_t standardOffset = -(bias + rule->standardBias);
+    const std::int64_t daylightOffset = -(bias + rule->daylightBias);
     // A change date outside the calendar never comes; the system gives none.
     const auto inCalendar = [](const ChangeDate& d) { return d.month >= 1 && d.month <= 12; };
     if (!inCalendar(rule->standardDate) || !inCalendar(rule->daylightDate)) return standardOffset;
@@ -29,7 +32,7 @@ std::int32_t utcOffsetMinutes(std::int64_t utc, const std::optional<TimeZoneRule
     const std::int64_t year = civilTime(utc + standardOffset * 60).year;
     std::int64_t latest = 0;
     bool found = false;
-    std::int32_t offset = standardOffset;
+    std::int64_t offset = standardOffset;
     for (std::int64_t y = year - 1; y <= year + 1; ++y) {
         const std::int64_t toDaylight = changeMoment(rule->daylightDate, y) - standardOffset * 60;
         const std::int64_t toStandard = changeMoment(rule->standardDate, y) - daylightOffset * 60;
@@ -49,7 +52,7 @@ std::int32_t utcOffsetMinutes(std::int64_t utc, const std::optional<TimeZoneRule
 
 CivilTime localTime(std::int64_t utc, const std::optional<TimeZoneRule>& rule)
 {
-    return civilTime(utc + std::int64_t{utcOffsetMinutes(utc, rule)} * 60);
+    return civilTime(utc + utcOffsetMinutes(utc, rule) * 60);
 }
 
 } // namespace launcher

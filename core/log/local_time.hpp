@@ -29,7 +29,7 @@ struct TimeZoneRule {
 
 // The minutes to add to UTC at the given UTC moment. No rule (the system
 // gave none) means local time equals UTC.
-std::int32_t utcOffsetMinutes(std::int64_t utcSecondsSince1601, const std::optional<TimeZoneRule>& rule);
+std::int64_t utcOffsetMinutes(std::int64_t utcSecondsSince1601, const std::optional<TimeZoneRule>& rule);
 
 // The local date and time of a UTC moment.
 CivilTime localTime(std::int64_t utcSecondsSince1601, const std::optional<TimeZoneRule>& rule);

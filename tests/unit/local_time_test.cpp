@@ -185,3 +185,82 @@ TEST(LocalTime, ChangeMomentOfEachOccurrence)
         EXPECT_EQ(launcher::civilTime(launcher::changeMoment(m.date, m.year)), m.expected);
     }
 }
+
+// "Last" is the fifth such weekday, or the fourth when a fifth would fall
+// after the month's end, also on the very day after it.
+TEST(LocalTime, LastOccurrenceWhenAFifthWouldFallOnTheDayAfterTheMonth)
+{
+    struct Moment {
+        ChangeDate date;
+        std::int64_t year;
+        CivilTime expected;
+    };
+    const std::vector<Moment> cases = {
+        {{3, 4, 5, 2, 0, 0}, 2021, {2021, 3, 25, 2, 0, 0}},  // Thursdays 4 … 25; a fifth on the 32nd
+        {{4, 3, 5, 2, 0, 0}, 2019, {2019, 4, 24, 2, 0, 0}},  // Wednesdays 3 … 24; a fifth on the 31st of 30
+        {{2, 5, 5, 2, 0, 0}, 2019, {2019, 2, 22, 2, 0, 0}},  // Fridays 1 … 22; a fifth on the 29th of 28
+        {{2, 0, 5, 2, 0, 0}, 2020, {2020, 2, 23, 2, 0, 0}},  // Sundays 2 … 23; a fifth on the 30th of 29
+        {{2, 6, 5, 2, 0, 0}, 2020, {2020, 2, 29, 2, 0, 0}},  // Saturdays 1 … 29: the fifth is the last day
+    };
+    for (const Moment& m : cases) {
+        SCOPED_TRACE(testing::Message() << m.year << " month " << m.date.month << " weekday " << m.date.weekday);
+        EXPECT_EQ(launcher::civilTime(launcher::changeMoment(m.date, m.year)), m.expected);
+    }
+}
+
+// Daylight time need not be ahead: a daylight bias of 0 keeps one offset
+// all year, a positive one sets the clock back for the summer. Each change
+// is read on the clock in force before it.
+TEST(LocalTime, DaylightBiasOfZeroAndAPositiveOne)
+{
+    TimeZoneRule same = usEastern;
+    same.daylightBias = 0;
+    check(same, {
+                    {"January", utc(2019, 1, 15, 12, 0, 0), -300, {2019, 1, 15, 7, 0, 0}},
+                    {"July", utc(2019, 7, 1, 12, 0, 0), -300, {2019, 7, 1, 7, 0, 0}},
+                    {"at the change to daylight", utc(2019, 3, 10, 7, 0, 0), -300, {2019, 3, 10, 2, 0, 0}},
+                    {"at the change to standard", utc(2019, 11, 3, 7, 0, 0), -300, {2019, 11, 3, 2, 0, 0}},
+                });
+    TimeZoneRule back = usEastern;
+    back.daylightBias = 60;
+    check(back, {
+                    {"January", utc(2019, 1, 15, 12, 0, 0), -300, {2019, 1, 15, 7, 0, 0}},
+                    {"July", utc(2019, 7, 1, 12, 0, 0), -360, {2019, 7, 1, 6, 0, 0}},
+                    {"before daylight", utc(2019, 3, 10, 6, 59, 59), -300, {2019, 3, 10, 1, 59, 59}},
+                    {"daylight begins", utc(2019, 3, 10, 7, 0, 0), -360, {2019, 3, 10, 1, 0, 0}},
+                    // 02:00 on the daylight clock, UTC-6
+                    {"before standard", utc(2019, 11, 3, 7, 59, 59), -360, {2019, 11, 3, 1, 59, 59}},
+                    {"standard begins", utc(2019, 11, 3, 8, 0, 0), -300, {2019, 11, 3, 3, 0, 0}},
+                });
+}
+
+// The biases are 32-bit values; their sums, and those in seconds, are not.
+// Whatever the system gives, the offset is exact and nothing overflows.
+TEST(LocalTime, ExtremeBiasesAreExact)
+{
+    const std::int64_t moment = utc(2019, 3, 7, 9, 5, 3);
+    constexpr std::int32_t most = INT32_MAX, least = INT32_MIN;
+    struct Extreme {
+        const char* what;
+        TimeZoneRule rule;
+        std::int64_t offset;
+    };
+    const std::vector<Extreme> cases = {
+        {"largest bias", oneOffset(most), -std::int64_t{most}},
+        {"smallest bias", oneOffset(least), -std::int64_t{least}},
+        {"35,791,395 minutes", oneOffset(35791395), -35791395},
+        {"largest bias and standard bias", twoOffsets(most, {11, 0, 1, 2, 0, 0}, {3, 0, 2, 2, 0, 0}), 0},
+        {"smallest bias and biases", twoOffsets(least, {11, 0, 1, 2, 0, 0}, {3, 0, 2, 2, 0, 0}), 0},
+    };
+    for (Extreme c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rule.standardDate.month != 0) {
+            // both sums beyond 32 bits: standard time and daylight time
+            c.rule.standardBias = c.rule.bias;
+            c.rule.daylightBias = c.rule.bias;
+            c.offset = -2 * std::int64_t{c.rule.bias};
+        }
+        EXPECT_EQ(utcOffsetMinutes(moment, c.rule), c.offset);
+        EXPECT_EQ(localTime(moment, c.rule), launcher::civilTime(moment + c.offset * 60));
+    }
+}

@@ -6,12 +6,15 @@
 #include <variant>
 #include <vector>
 
+#include "tests/support/result_parts.hpp"
 #include "core/input/read_all.hpp"
 
 using namespace std::string_literals;
 using launcher::Bytes;
 using launcher::Error;
 using launcher::readAll;
+
+using launcher::testing::parts;
 
 namespace {
 
@@ -30,14 +33,14 @@ struct ScriptedStream {
     {
         return [this](char* room, std::size_t size) -> launcher::Result<std::size_t> {
             offered.push_back(size);
-            if (next == script.size()) return {0, Error()};
+            if (next == script.size()) return std::size_t{0};
             const auto& step = script[next++];
-            if (const Error* err = std::get_if<Error>(&step)) return {0, *err};
+            if (const Error* err = std::get_if<Error>(&step)) return *err;
             const std::string& piece = std::get<std::string>(step);
             EXPECT_LE(piece.size(), size) << "a piece larger than the room offered";
             const std::size_t n = std::min(piece.size(), size);
             std::memcpy(room, piece.data(), n);
-            return {n, Error()};
+            return n;
         };
     }
 };
@@ -57,11 +60,11 @@ struct FileStream {
     {
         return [this](char* room, std::size_t size) -> launcher::Result<std::size_t> {
             offered.push_back(size);
-            if (offered.size() > maxReads) return {0, Error::text("too many reads")};
+            if (offered.size() > maxReads) return Error::text("too many reads");
             const std::size_t n = std::min({size, most, length - position});
             for (std::size_t i = 0; i < n; ++i) room[i] = static_cast<char>((position + i) % 251);
             position += n;
-            return {n, Error()};
+            return n;
         };
     }
 };
@@ -71,9 +74,9 @@ struct FileStream {
 TEST(ReadAll, EmptyInput)
 {
     ScriptedStream s;
-    const auto [bytes, err] = readAll("/dev/stdin", s.function());
+    const auto [bytes, err] = parts(readAll("/dev/stdin", s.function()));
     EXPECT_FALSE(err);
-    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(bytes, Bytes());
     EXPECT_EQ(s.offered, std::vector<std::size_t>{512});
 }
 
@@ -81,9 +84,9 @@ TEST(ReadAll, PiecesAreAppendedInOrderUntilAReadGivesNothing)
 {
     ScriptedStream s;
     s.script = {"abc"s, "\0\x1A\r\n"s, "\xEF\xBB\xBF"s, std::string(512, 'x'), "end"s};
-    const auto [bytes, err] = readAll("/dev/stdin", s.function());
+    const auto [bytes, err] = parts(readAll("/dev/stdin", s.function()));
     EXPECT_FALSE(err);
-    EXPECT_EQ(text(bytes), "abc\0\x1A\r\n\xEF\xBB\xBF"s + std::string(512, 'x') + "end");
+    EXPECT_EQ(text(*bytes), "abc\0\x1A\r\n\xEF\xBB\xBF"s + std::string(512, 'x') + "end");
     ASSERT_EQ(s.offered.size(), 6u); // five pieces and the end
     EXPECT_EQ(s.offered.front(), 512u);
     for (const std::size_t size : s.offered) EXPECT_GE(size, 512u);
@@ -93,9 +96,9 @@ TEST(ReadAll, NothingIsReadAfterTheEnd)
 {
     ScriptedStream s;
     s.script = {"abc"s, ""s, "never"s};
-    const auto [bytes, err] = readAll("/dev/stdin", s.function());
+    const auto [bytes, err] = parts(readAll("/dev/stdin", s.function()));
     EXPECT_FALSE(err);
-    EXPECT_EQ(text(bytes), "abc");
+    EXPECT_EQ(text(*bytes), "abc");
     EXPECT_EQ(s.next, 2u);
 }
 
@@ -115,10 +118,10 @@ TEST(ReadAll, AnErrorEndsTheReadingWithItAndNoBytes)
         SCOPED_TRACE(c.what);
         ScriptedStream s;
         s.script = c.script;
-        const auto [bytes, err] = readAll("/dev/stdin", s.function());
+        const auto [bytes, err] = parts(readAll("/dev/stdin", s.function()));
         ASSERT_TRUE(err);
         EXPECT_EQ(err.message(fakeSystemMessage), "read /dev/stdin: <text of 6>");
-        EXPECT_TRUE(bytes.empty());
+        EXPECT_FALSE(bytes) << "a failed read has no bytes";
         EXPECT_EQ(s.offered.size(), c.reads);
     }
 }
@@ -126,22 +129,22 @@ TEST(ReadAll, AnErrorEndsTheReadingWithItAndNoBytes)
 TEST(ReadAll, InputBeyondTheLimitIsTheNotEnoughMemoryError)
 {
     FileStream endless(SIZE_MAX);
-    const auto [bytes, err] = readAll("/dev/stdin", endless.function(), 100000);
+    const auto [bytes, err] = parts(readAll("/dev/stdin", endless.function(), 100000));
     ASSERT_TRUE(err);
     EXPECT_EQ(err.message(fakeSystemMessage), "read /dev/stdin: <text of 8>");
     EXPECT_EQ(err.code(), launcher::notEnoughMemoryCode);
-    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(bytes) << "a failed read has no bytes";
     EXPECT_LE(endless.position, 100000u);
 
     // the stream's name is the one given
     FileStream again(SIZE_MAX);
-    EXPECT_EQ(readAll("CONIN$", again.function(), 4096).second.message(fakeSystemMessage), "read CONIN$: <text of 8>");
+    EXPECT_EQ(readAll("CONIN$", again.function(), 4096).error().message(fakeSystemMessage), "read CONIN$: <text of 8>");
 
     // well inside the limit, the same reader is fine
     FileStream small(50000);
-    const auto [fits, fitsErr] = readAll("/dev/stdin", small.function(), 100000);
+    const auto [fits, fitsErr] = parts(readAll("/dev/stdin", small.function(), 100000));
     EXPECT_FALSE(fitsErr);
-    EXPECT_EQ(fits.size(), 50000u);
+    EXPECT_EQ(fits->size(), 50000u);
 }
 
 TEST(ReadAll, LargeInputTakesFewReads)
@@ -149,11 +152,11 @@ TEST(ReadAll, LargeInputTakesFewReads)
     const std::size_t length = 8u << 20; // 8 MiB
     FileStream file(length);
     file.maxReads = 40; // about log(8 MiB / 512) reads expected
-    const auto [bytes, err] = readAll("/dev/stdin", file.function());
+    const auto [bytes, err] = parts(readAll("/dev/stdin", file.function()));
     ASSERT_FALSE(err) << err.message(fakeSystemMessage);
-    ASSERT_EQ(bytes.size(), length);
+    ASSERT_EQ(bytes->size(), length);
     for (std::size_t i = 0; i < length; i += 4093)
-        ASSERT_EQ(std::size_t{static_cast<unsigned char>(bytes[i])}, i % 251);
+        ASSERT_EQ(std::size_t{static_cast<unsigned char>((*bytes)[i])}, i % 251);
 
     // every read fills the room it was offered, so before each read the
     // buffer has just grown: its size (the bytes so far and the room)
@@ -175,9 +178,9 @@ TEST(ReadAll, RoomIsEnlargedOnlyWhenLessThan512AreFree)
 {
     // a pipe that trickles: 100 bytes per read
     FileStream pipe(20000, 100);
-    const auto [bytes, err] = readAll("/dev/stdin", pipe.function());
+    const auto [bytes, err] = parts(readAll("/dev/stdin", pipe.function()));
     ASSERT_FALSE(err);
-    ASSERT_EQ(bytes.size(), 20000u);
+    ASSERT_EQ(bytes->size(), 20000u);
     std::size_t enlargements = 0;
     for (std::size_t i = 1; i < pipe.offered.size(); ++i) {
         const std::size_t freeAfter = pipe.offered[i - 1] - std::min<std::size_t>(100, pipe.offered[i - 1]);
@@ -189,4 +192,17 @@ TEST(ReadAll, RoomIsEnlargedOnlyWhenLessThan512AreFree)
         }
     }
     EXPECT_LE(enlargements, 12u);
+}
+
+// The buffer grows when fewer than 512 bytes are free, and not when exactly
+// 512 are: after 512 bytes it has doubled to 1024, which leaves exactly 512.
+TEST(ReadAll, ExactlyFiveHundredAndTwelveFreeBytesAreEnough)
+{
+    ScriptedStream s;
+    s.script = {std::string(512, 'a'), std::string(10, 'b')};
+    const auto [bytes, err] = parts(readAll("/dev/stdin", s.function()));
+    ASSERT_FALSE(err);
+    EXPECT_EQ(text(*bytes), std::string(512, 'a') + std::string(10, 'b'));
+    // 1024 - 512 free, then 1536 (half as much again) - 522
+    EXPECT_EQ(s.offered, (std::vector<std::size_t>{512, 512, 1014}));
 }
