@@ -8,13 +8,15 @@ namespace {
 
 // Start-up fills these from another file's static initializer, so they
 // must exist by then whatever the order of initialization.
-Stream* streams()
+Stream& stream(StreamSlot slot)
 {
     static Stream table[3];
-    return table;
+    return table[static_cast<int>(slot)];
 }
 
-Stream prepare(DWORD which, const char* name)
+} // namespace
+
+void prepareStream(StreamSlot slot, DWORD which, const char* name)
 {
     Stream s;
     s.name = name;
@@ -24,20 +26,11 @@ Stream prepare(DWORD which, const char* name)
     if (s.handle == INVALID_HANDLE_VALUE) s.kind = StreamKind::absent;
     else if (calls().GetConsoleMode(s.handle, &mode)) s.kind = StreamKind::console;
     else s.kind = StreamKind::file;
-    return s;
+    stream(slot) = s;
 }
 
-} // namespace
-
-void prepareStandardStreams()
-{
-    streams()[0] = prepare(STD_INPUT_HANDLE, "/dev/stdin");
-    streams()[1] = prepare(STD_OUTPUT_HANDLE, "/dev/stdout");
-    streams()[2] = prepare(STD_ERROR_HANDLE, "/dev/stderr");
-}
-
-const Stream& standardInput() { return streams()[0]; }
-const Stream& standardOutput() { return streams()[1]; }
-const Stream& standardError() { return streams()[2]; }
+const Stream& standardInput() { return stream(StreamSlot::input); }
+const Stream& standardOutput() { return stream(StreamSlot::output); }
+const Stream& standardError() { return stream(StreamSlot::error); }
 
 } // namespace launcher::win

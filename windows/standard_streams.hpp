@@ -17,11 +17,13 @@ struct Stream {
     const char* name = ""; // "/dev/stdin" and so on, for messages
 };
 
-// Takes each handle from GetStdHandle, makes it non-inheritable (so the
+enum class StreamSlot { input, output, error };
+
+// Takes the handle from GetStdHandle, makes it non-inheritable (so the
 // agent gets its standard handles only through the copies made for it) and
-// settles its kind. Start-up calls it once; the handles are never asked
-// again and the streams are never closed.
-void prepareStandardStreams();
+// settles its kind. Start-up does it once for each stream (init); the
+// handles are never asked again and the streams are never closed.
+void prepareStream(StreamSlot slot, DWORD which, const char* name);
 
 const Stream& standardInput();
 const Stream& standardOutput();

@@ -6,9 +6,8 @@
 namespace launcher::win {
 
 namespace {
-// SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX:
-// no dialog box ever waits for a user; the agent inherits the mode.
-constexpr UINT quietErrorMode = 0x8003;
+// No dialog box ever waits for a user; the agent inherits the mode.
+constexpr UINT quietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
 constexpr DWORD interruptExitStatus = 2;
 } // namespace
 
@@ -18,10 +17,18 @@ BOOL WINAPI consoleEvent(DWORD event)
     return FALSE;
 }
 
-void init() { prepareStandardStreams(); }
+void init()
+{
+    prepareStream(StreamSlot::input, STD_INPUT_HANDLE, "/dev/stdin");
+    prepareStream(StreamSlot::output, STD_OUTPUT_HANDLE, "/dev/stdout");
+    prepareStream(StreamSlot::error, STD_ERROR_HANDLE, "/dev/stderr");
+}
 
 void startUp()
 {
+    // SetErrorMode cannot read the mode without setting one: the first call
+    // sets a mode that is harmless for a moment and gives back the one in
+    // force, to which the second adds the quiet flags.
     const UINT mode = calls().SetErrorMode(SEM_NOGPFAULTERRORBOX);
     calls().SetErrorMode(mode | quietErrorMode);
     calls().SetConsoleCtrlHandler(consoleEvent, TRUE);

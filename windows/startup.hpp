@@ -1,6 +1,6 @@
 #pragma once
-// What runs before main: the error mode, the console-event handler, then
-// init, which prepares the standard streams and the logger on stderr.
+// What runs before main, as the platform's own start-up code would run it:
+// the error mode and the console-event handler, then init.
 
 #include "windows/windows_api.hpp"
 
@@ -8,7 +8,10 @@ namespace launcher::win {
 
 void startUp();
 
-// The package start-up: prepares what main uses.
+// The package start-up: takes the three standard streams from the system,
+// once (windows/standard_streams.hpp). They are all the state that main's
+// facilities share: the fatal log writes to the standard-error stream, and
+// its lock and the process-start lock are ready from the program's load.
 void init();
 
 // Ctrl+C and Ctrl+Break end the process at once with status 2, with no log

@@ -1,7 +1,7 @@
 #include "tests/windows/prepared_streams.hpp"
 
 #include "tests/windows/stand_in.hpp"
-#include "windows/standard_streams.hpp"
+#include "windows/startup.hpp"
 
 namespace launcher::win::testing {
 
@@ -44,7 +44,7 @@ void prepare(StreamChoice input, StreamChoice output, StreamChoice error)
     calls().GetStdHandle = getStdHandle;
     calls().SetHandleInformation = setHandleInformation;
     calls().GetConsoleMode = getConsoleMode;
-    prepareStandardStreams();
+    init();
 }
 
 } // namespace
