@@ -13,7 +13,9 @@
 //
 // Values are UTF-8 with "\" written as "\\" and every byte below 0x20 and
 // 0x7F as \xHH, so each item stays on its line. It writes a line to its
-// standard error, then ends. Its environment steers it:
+// standard error, then ends. Ctrl+C or Ctrl+Break at its console ends it
+// with STATUS_CONTROL_C_EXIT, as Windows ends a console program that has no
+// handler of its own (Wine would end it with 0). Its environment steers it:
 //   MORVU_SAMPLE_REPORT=<file>   also write the report to this file
 //   MORVU_SAMPLE_SLEEP_MS=<n>    wait this long before ending
 //   MORVU_SAMPLE_EXIT=<n>        end with this exit code (decimal or 0x…)
@@ -86,10 +88,17 @@ void writeAll(HANDLE h, const std::string& bytes)
         if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr)) return;
 }
 
+BOOL WINAPI endAsWindowsWould(DWORD event)
+{
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+    return FALSE;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    SetConsoleCtrlHandler(endAsWindowsWould, TRUE);
     std::string report = "command-line: " + escaped(utf8(GetCommandLineW())) + "\n";
     report += "argc: " + std::to_string(argc) + "\n";
     for (int i = 0; i < argc; ++i) report += "argv[" + std::to_string(i) + "]: " + escaped(utf8(argv[i])) + "\n";
