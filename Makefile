@@ -2,8 +2,11 @@
 # (tools/setup-machine.sh: packages, binfmt, the Wine prefix), which takes a
 # few seconds when everything is already there.
 #
-#   make          build build/bin/launcher.exe (and the sample agent)
-#   make run      run the launcher under Wine on an example address
+#   make          build everything of the Windows build: build/bin/launcher.exe,
+#                 the sample agent and the Windows test programs
+#   make program  build only build/bin/launcher.exe and the sample agent
+#   make run      build only those two, then run the launcher under Wine on
+#                 an example address
 #   make test     build everything and run every test
 #   make fuzz     run each fuzz target for a bounded time
 #   make bench    print the benchmark figures
@@ -16,7 +19,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 EXAMPLE_ADDRESS ?= https://idp.example.com/saml2/sso
 
-.PHONY: all setup windows host run test fuzz bench unicode clean
+.PHONY: all setup program windows host run test fuzz bench unicode clean
 
 all: windows
 
@@ -32,10 +35,14 @@ $(BUILD)/host/CMakeCache.txt: | setup
 windows: setup $(BUILD)/win/CMakeCache.txt
 	cmake --build $(BUILD)/win -j $(JOBS)
 
+# Only what a run needs: the launcher and the sample agent, no test program.
+program: setup $(BUILD)/win/CMakeCache.txt
+	cmake --build $(BUILD)/win -j $(JOBS) --target launcher sample_agent
+
 host: setup $(BUILD)/host/CMakeCache.txt
 	cmake --build $(BUILD)/host -j $(JOBS)
 
-run: windows
+run: program
 	@echo "$$ printf '  $(EXAMPLE_ADDRESS)\r\n' | wine build/bin/launcher.exe"
 	@printf '  $(EXAMPLE_ADDRESS)\r\n' | tools/wine-run $(BUILD)/bin/launcher.exe; \
 	  status=$$?; echo "(launcher exit status $$status)"; exit $$status

@@ -2,7 +2,12 @@
 // runtime must split the line back into exactly the arguments the launcher
 // meant; tests/support's splitter follows the runtime's documented rules.
 // The input is a list of arguments separated by zero bytes (a byte that
-// never reaches a command line: the launcher refuses it before).
+// never reaches a command line: the launcher refuses it before). An input
+// that begins with "#" and two bytes repeats its last argument that many
+// times, so that lines reach the lengths at which a start is refused.
+//
+// The refusals of a start are judged against the line as it is written and
+// converted, which the refusal itself only counts.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/agent/batch_file.hpp"
 #include "core/agent/command_line.hpp"
+#include "core/agent/start_refusal.hpp"
+#include "core/text/utf16.hpp"
 #include "tests/fuzz/check.hpp"
 #include "tests/support/ms_command_line.hpp"
 
@@ -47,11 +55,50 @@ void checkArgument(const std::string& argument)
                    {"argument", shown(argument)}, {"quoted", shown(quoted)});
 }
 
+bool holdsAnyOf(std::string_view s, std::string_view characters)
+{
+    return s.find_first_of(characters) != std::string_view::npos;
+}
+
+// The start of `program` with these arguments, refused or not: the code of
+// the refusal, or 0.
+std::uint32_t expectedRefusal(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const auto holdsZero = [](std::string_view s) { return s.find('\0') != std::string_view::npos; };
+    bool invalid = holdsZero(program);
+    for (const std::string& a : arguments) invalid = invalid || holdsZero(a);
+    const bool batch = launcher::isBatchFile(program);
+    if (batch && !arguments.empty()) {
+        const std::string& zero = arguments.front();
+        invalid = invalid || holdsAnyOf(zero, "%!") || (!holdsBlankOrTab(zero) && holdsAnyOf(zero, "&|<>^()"));
+        for (std::size_t i = 1; i < arguments.size(); ++i)
+            invalid = invalid || holdsAnyOf(arguments[i], "%!^&|<>()\"\r\n");
+    }
+    if (invalid) return launcher::invalidArgumentCode;
+    const std::size_t units = launcher::utf8ToUtf16(launcher::commandLine(arguments)).size();
+    return units > (batch ? 8189u : 32766u) ? launcher::fileNameTooLongCode : 0;
+}
+
+void checkRefusal(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const launcher::Error refused = launcher::startRefusal(program, arguments);
+    const std::uint32_t expected = expectedRefusal(program, arguments);
+    FUZZ_CHECK(bool(refused) == (expected != 0) && refused.code() == expected,
+               "a start is refused exactly for a zero byte, what cmd.exe would act on, or a line too long",
+               {"program", shown(program)}, {"arguments", shownList(arguments)},
+               {"refused with", std::to_string(refused.code())}, {"expected", std::to_string(expected)});
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t repeat = 1;
+    if (input.size() >= 3 && input[0] == '#') {
+        repeat = 1 + (static_cast<unsigned char>(input[1]) | static_cast<unsigned char>(input[2]) << 8);
+        input.remove_prefix(3);
+    }
     std::vector<std::string> arguments;
     for (std::size_t pos = 0;;) {
         const std::size_t zero = input.find('\0', pos);
@@ -59,7 +106,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (zero == std::string_view::npos) break;
         pos = zero + 1;
     }
+    if (repeat > 1) {
+        const std::string last = arguments.back();
+        for (std::size_t i = 1; i < repeat && arguments.back().size() < 40000; ++i) arguments.back() += last;
+    }
     for (const std::string& argument : arguments) checkArgument(argument);
+
+    // Counted without writing: the units of the line as it is written.
+    const std::size_t counted = launcher::commandLineUnits(arguments);
+    const std::size_t converted = launcher::utf8ToUtf16(launcher::commandLine(arguments)).size();
+    FUZZ_CHECK(counted == converted, "the units counted are those of the line written",
+               {"arguments", shownList(arguments)}, {"counted", std::to_string(counted)},
+               {"converted", std::to_string(converted)});
+
+    // The agent's start: the file found may be argument zero itself or it
+    // with an extension appended; a zero byte may come from the address.
+    checkRefusal(arguments.front(), arguments);
+    checkRefusal(arguments.front() + ".bat", arguments);
+    std::vector<std::string> withZero = arguments;
+    withZero.back() += '\0';
+    checkRefusal(arguments.front() + ".cmd", withZero);
 
     const std::string line = launcher::commandLine(arguments);
     const auto split = launcher::testing::splitArguments(line);

@@ -43,6 +43,13 @@ void fromTheSystem(std::u16string_view units)
     FUZZ_CHECK(fuzz::isWellFormed(text), "text from the system is well-formed UTF-8", {"units", shown(units)},
                {"text", shown(text)});
 
+    // The form that writes into room of its own (for a message formed when
+    // memory has run out) gives the same bytes, within 3 bytes a unit.
+    std::string room(3 * units.size(), '\xCC');
+    room.resize(launcher::utf16ToUtf8(units, room.data()));
+    FUZZ_CHECK(room == text, "UTF-16 to UTF-8 into fixed room gives the same bytes", {"units", shown(units)},
+               {"text", shown(text)}, {"in room", shown(room)});
+
     // Back again: exactly the units for UTF-16 without lone surrogates,
     // and U+FFFD in place of each lone one otherwise.
     const std::u16string back = launcher::utf8ToUtf16(text);
@@ -64,6 +71,12 @@ void toTheSystem(std::string_view text)
     const std::string back = launcher::utf16ToUtf8(units);
     FUZZ_CHECK(back == expected, "UTF-8 to UTF-16 and back gives the bytes, stray bytes as U+FFFD",
                {"text", shown(text)}, {"back", shown(back)}, {"expected", shown(expected)});
+
+    // The refusal of an overlong command line counts units without
+    // converting: the count must be the converted length.
+    FUZZ_CHECK(launcher::utf16Length(text) == units.size(), "the counted UTF-16 length is the converted length",
+               {"text", shown(text)}, {"counted", std::to_string(launcher::utf16Length(text))},
+               {"converted", std::to_string(units.size())});
 }
 
 } // namespace
