@@ -17,6 +17,10 @@ namespace launcher {
 // for a system call that failed while leaving the last-error value at 0.
 inline constexpr std::uint32_t invalidArgumentCode = 0x20000027;
 
+// The system's code for memory that could not be had
+// (ERROR_NOT_ENOUGH_MEMORY).
+inline constexpr std::uint32_t notEnoughMemoryCode = 8;
+
 using SystemMessageFunction = std::string (*)(std::uint32_t code);
 
 class [[nodiscard]] Error {

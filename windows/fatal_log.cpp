@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/input/read_all.hpp"
 #include "core/log/local_time.hpp"
 #include "core/log/log_line.hpp"
 #include "core/text/console_text.hpp"

@@ -18,10 +18,8 @@ using Bytes = std::vector<char>;
 // input) or an error, which ends the reading with it.
 using ReadFunction = std::function<Result<std::size_t>(char* room, std::size_t size)>;
 
-// The system code reported when the input does not fit in memory (or in a
-// signed 32-bit count); it names the stream: "read /dev/stdin: …".
-inline constexpr std::uint32_t notEnoughMemoryCode = 8;
-
+// Input that does not fit in memory (or in a signed 32-bit count) is the
+// error of notEnoughMemoryCode, naming the stream: "read /dev/stdin: …".
 // The first read is offered exactly 512 bytes; before each read the buffer
 // grows when fewer than 512 bytes are free, by half its size, so reading
 // stays linear in the input and the buffer never holds more than about
