@@ -32,17 +32,18 @@ public:
     // Empty on success.
     const Error& error() const { return error_; }
 
-    T& operator*() & { return checked(); }
-    const T& operator*() const& { return const_cast<Result*>(this)->checked(); }
-    T&& operator*() && { return std::move(checked()); }
-    T* operator->() { return &checked(); }
-    const T* operator->() const { return &const_cast<Result*>(this)->checked(); }
+    T& operator*() & { return checked(*this); }
+    const T& operator*() const& { return checked(*this); }
+    T&& operator*() && { return std::move(checked(*this)); }
+    T* operator->() { return &checked(*this); }
+    const T* operator->() const { return &checked(*this); }
 
 private:
-    T& checked()
+    template <class Self>
+    static auto& checked(Self& self)
     {
-        if (!value_) std::abort();
-        return *value_;
+        if (!self.value_) std::abort();
+        return *self.value_;
     }
 
     std::optional<T> value_;
