@@ -289,8 +289,11 @@ Outcome run(const Launch& launch)
     startup.hStdInput = childIn.h;
     startup.hStdOutput = out.childEnd.h;
     startup.hStdError = launch.error == Sink::shared ? out.childEnd.h : err.childEnd.h;
-    std::wstring commandLine = L"\"" + launch.exe + L"\"";
-    if (!launch.arguments.empty()) commandLine += L" " + launch.arguments;
+    std::wstring commandLine = launch.commandLine;
+    if (commandLine.empty()) {
+        commandLine = L"\"" + launch.exe + L"\"";
+        if (!launch.arguments.empty()) commandLine += L" " + launch.arguments;
+    }
     std::wstring block;
     if (launch.environment) block = environmentBlock(*launch.environment);
 
