@@ -79,14 +79,12 @@ TEST_P(RoadCommandLineLimit, LineThatFitsArrivesWhole)
     Installation inst;
     ASSERT_EQ(inst.agent.find_first_of(L" \t\""), std::wstring::npos) << utf8(inst.agent);
     const std::string address = repeated(GetParam().fill, addressUnitsAtTheLimit(inst) - 1) + "Z";
-    const Outcome o = run(launchOf(inst, {address, "\r\n"}));
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out.substr(0, 200);
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_TRUE(report->argv[1] == "--idpUrl=" + address)
-        << "argument of " << report->argv[1].size() << " bytes, expected " << address.size() + 9;
-    EXPECT_EQ(wide(report->commandLine).size(), commandLineRoom - 1);
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(launchOf(inst, {address, "\r\n"}), ran));
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_TRUE(ran.report.argv[1] == "--idpUrl=" + address)
+        << "argument of " << ran.report.argv[1].size() << " bytes, expected " << address.size() + 9;
+    EXPECT_EQ(wide(ran.report.commandLine).size(), commandLineRoom - 1);
 }
 
 TEST_P(RoadCommandLineLimit, OneUnitMoreIsRefused)
@@ -132,13 +130,11 @@ TEST(RoadBadInput, EscapedQuoteAtTheLimitStillStarts)
     Installation inst;
     ASSERT_EQ(inst.agent.find_first_of(L" \t\""), std::wstring::npos) << utf8(inst.agent);
     const std::string address = repeated("a", addressUnitsAtTheLimit(inst) - 2) + "\"";
-    const Outcome o = run(launchOf(inst, {address}));
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out.substr(0, 200);
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_TRUE(report->argv[1] == "--idpUrl=" + address) << "argument of " << report->argv[1].size() << " bytes";
-    EXPECT_EQ(wide(report->commandLine).size(), commandLineRoom - 1);
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(launchOf(inst, {address}), ran));
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_TRUE(ran.report.argv[1] == "--idpUrl=" + address) << "argument of " << ran.report.argv[1].size() << " bytes";
+    EXPECT_EQ(wide(ran.report.commandLine).size(), commandLineRoom - 1);
 }
 
 // An address far too long for a command line, and what became of it: the

@@ -106,15 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RoadBatchAgent, AProgramInADirectoryWithAnAmpersandRuns)
 {
     Installation inst(L"R&D");
-    const Outcome o = run(launchOf(inst, {"https://idp.example/rd\r\n"}));
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_EQ(o.err, "");
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    EXPECT_EQ(report->module, utf8(inst.agent));
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_EQ(report->argv[0], utf8(inst.agent));
-    EXPECT_EQ(report->argv[1], "--idpUrl=https://idp.example/rd");
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(launchOf(inst, {"https://idp.example/rd\r\n"}), ran));
+    EXPECT_EQ(ran.report.module, utf8(inst.agent));
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_EQ(ran.report.argv[0], utf8(inst.agent));
+    EXPECT_EQ(ran.report.argv[1], "--idpUrl=https://idp.example/rd");
 }
 
 TEST(RoadBatchAgent, RunsWithAPlainAddress)

@@ -46,10 +46,8 @@ TEST(RoadExit, AgentSuccessIsSilentSuccess)
     Installation inst;
     Launch l = launchOf(inst, {"https://idp.example/ok"});
     l.environment = environmentWith({L"MORVU_SAMPLE_EXIT=0"});
-    const Outcome o = run(l);
-    EXPECT_EQ(o.exitCode, 0u);
-    EXPECT_EQ(o.err, "");
-    EXPECT_TRUE(testing::parseAgentReport(o.out)) << o.out;
+    AgentRun ran;
+    EXPECT_TRUE(runsAgent(l, ran));
 }
 
 // With standard error on the same pipe as standard output, the order of
