@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroCase{"ZeroBetweenBlanks", Source::pipe, {"  \0  \r\n"s}},
                       ZeroCase{"ZeroAfterTheLineEnd", Source::pipe, {"https://idp.example\r\n\0"s}},
                       ZeroCase{"FromAFile", Source::file, {"\0https://idp.example"s}}),
-    [](const ::testing::TestParamInfo<ZeroCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // The agent's command line: its path, one blank and the option, which for
 // these addresses (no blank, tab, quote or backslash) is written unchanged.
@@ -105,7 +106,7 @@ TEST_P(RoadCommandLineLimit, OneUnitMoreIsRefused)
 // "é" is two bytes and one unit: the limit counts units, not bytes.
 INSTANTIATE_TEST_SUITE_P(Cases, RoadCommandLineLimit,
                          ::testing::Values(LimitCase{"Ascii", "a"}, LimitCase{"TwoByteCharacters", "\xC3\xA9"}),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+                         testing::caseName);
 
 // A quote in the address takes two units on the command line, a blank two
 // more for the enclosing quotes: the limit is that of the written line.

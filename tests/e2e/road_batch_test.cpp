@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         // are plain characters.
         RunsCase{"QuotedBrackets", L"Tools (x86)", "https://idp.example/tools"},
         RunsCase{"NonAsciiLetterAndBlank", L"caf\u00E9 b", "https://idp.example/cafe"}),
-    [](const ::testing::TestParamInfo<RunsCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // The characters cmd.exe acts on are no danger to a program that is not a
 // batch file: the sample agent runs from R&D as from anywhere.
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeCase{"InnerLineEnd", "x\r\necho.>marker.txt"},
                       UnsafeCase{"InnerLineFeed", "x\necho.>marker.txt"},
                       UnsafeCase{"InnerCarriageReturn", "x\recho.>marker.txt"}),
-    [](const ::testing::TestParamInfo<UnsafeCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // What the refusal prevents: handed the same command line, cmd.exe runs the
 // command that the address carries.
@@ -276,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         // %OS% is expanded even inside double quotes: the path names
         // another directory.
         PathCase{"PercentVariable", L"p %OS% q", L"p Windows_NT q\\morvu-saml.exe.bat"}),
-    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // cmd.exe reads a line of at most 8,191 characters, and is handed the
 // command line in two double quotes: a batch agent's command line may have
@@ -327,9 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoadBatchLineLimit,
                          ::testing::Values(LineLimitCase{"Unquoted", L"batch"},
                                            LineLimitCase{"Quoted", L"Tools (x86)"},
                                            LineLimitCase{"NonAscii", L"caf\u00E9 b"}),
-                         [](const ::testing::TestParamInfo<LineLimitCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing::caseName);
 
 } // namespace
 } // namespace launcher::e2e

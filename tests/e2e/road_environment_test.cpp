@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"NothingAddedNothingSorted",
                         {L"ZED=1", L"alpha=2", L"MORVU=3"},
                         {L"ZED=1", L"alpha=2", L"MORVU=3"}}),
-    [](const ::testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // An empty environment still starts the agent, which then has none beyond
 // what the system gives every process.

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -39,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoadAgentExit,
                                            ExitCase{"AllBitsSet", L"0xFFFFFFFF", "-1"},
                                            ExitCase{"TopBitAlone", L"0x80000000", "-2147483648"},
                                            ExitCase{"LargestPositive", L"0x7FFFFFFF", "2147483647"}),
-                         [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+                         testing::caseName);
 
 TEST(RoadExit, AgentSuccessIsSilentSuccess)
 {

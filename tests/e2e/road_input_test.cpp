@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--idpUrl=a\\\\"},
         AddressCase{"InnerBackslashesStaySingle", Source::pipe, {"C:\\a\\\\b c"}, "--idpUrl=C:\\a\\\\b c",
                     "\"--idpUrl=C:\\a\\\\b c\""}),
-    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // Every input that holds no address still starts the agent, with the option
 // and nothing after its equals sign.
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoadEmptyInput,
                                            EmptyCase{"NullDevice", Source::nul, {}},
                                            EmptyCase{"EmptyFile", Source::file, {}},
                                            EmptyCase{"BlankLinesInPipe", Source::pipe, {"\r\n", "  ", "\r\n"}}),
-                         [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+                         testing::caseName);
 
 // A long address written in pieces of odd sizes, some beyond the first
 // read's 512 bytes, arrives whole and in order.
