@@ -70,12 +70,17 @@ std::wstring writtenArgumentZero(const std::wstring& path)
     return path.find_first_of(L" \t") == std::wstring::npos ? path : L"\"" + path + L"\"";
 }
 
-// Directories whose names cmd.exe reads without harm once the quoting rule
-// encloses the path, or that hold nothing it acts on.
+// Batch agents that run: a plain address, a .cmd found through PATHEXT,
+// and directories whose names cmd.exe reads without harm once the quoting
+// rule encloses the path in double quotes. The agent's own path is where it
+// was installed, not the caller's text.
 struct RunsCase {
     const char* name;
+    std::wstring extension;
     std::wstring directory;
-    std::string address;
+    std::vector<std::wstring> changes; // to the driver's environment
+    std::string input;
+    std::string address; // as the agent receives it after "--idpUrl="
 };
 void PrintTo(const RunsCase& c, std::ostream* os) { *os << c.name; }
 
@@ -84,9 +89,9 @@ class RoadBatchAgentRuns : public ::testing::TestWithParam<RunsCase> {};
 TEST_P(RoadBatchAgentRuns, WithTheAddress)
 {
     const RunsCase& c = GetParam();
-    BatchInstallation b(L".bat", c.directory);
+    BatchInstallation b(c.extension, c.directory);
     Workplace w;
-    const Outcome o = run(batchLaunch(b, w, c.address));
+    const Outcome o = run(batchLaunch(b, w, c.input, c.changes));
     EXPECT_EQ(o.exitCode, 0u) << o.err;
     EXPECT_EQ(o.err, "");
     EXPECT_TRUE(b.ran());
@@ -96,10 +101,18 @@ TEST_P(RoadBatchAgentRuns, WithTheAddress)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoadBatchAgentRuns,
     ::testing::Values(
+        RunsCase{"PlainAddress", L".bat", L"batch", {}, "https://idp.example/saml?x=1\r\n",
+                 "https://idp.example/saml?x=1"},
+        RunsCase{"CommandFileFoundThroughPathext", L".cmd", L"batch", {L"PATHEXT=.CMD"}, "https://idp.example/cmd",
+                 "https://idp.example/cmd"},
         // Blanks make the path quoted, and inside the quotes the brackets
         // are plain characters.
-        RunsCase{"QuotedBrackets", L"Tools (x86)", "https://idp.example/tools"},
-        RunsCase{"NonAsciiLetterAndBlank", L"caf\u00E9 b", "https://idp.example/cafe"}),
+        RunsCase{"ProgramFilesX86", L".bat", L"Program Files (x86)", {}, "https://idp.example/pf",
+                 "https://idp.example/pf"},
+        RunsCase{"ToolsX86", L".bat", L"Tools (x86)", {}, "https://idp.example/tools",
+                 "https://idp.example/tools"},
+        RunsCase{"NonAsciiLetterAndBlank", L".bat", L"caf\u00E9 b", {}, "https://idp.example/cafe",
+                 "https://idp.example/cafe"}),
     testing::caseName);
 
 // The characters cmd.exe acts on are no danger to a program that is not a
@@ -113,40 +126,6 @@ TEST(RoadBatchAgent, AProgramInADirectoryWithAnAmpersandRuns)
     ASSERT_EQ(ran.report.argv.size(), 2u);
     EXPECT_EQ(ran.report.argv[0], utf8(inst.agent));
     EXPECT_EQ(ran.report.argv[1], "--idpUrl=https://idp.example/rd");
-}
-
-TEST(RoadBatchAgent, RunsWithAPlainAddress)
-{
-    BatchInstallation b;
-    Workplace w;
-    const Outcome o = run(batchLaunch(b, w, "https://idp.example/saml?x=1\r\n"));
-    EXPECT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_EQ(o.err, "");
-    EXPECT_TRUE(b.ran());
-    EXPECT_EQ(o.out, "ran: --idpUrl=https://idp.example/saml?x=1\r\n");
-}
-
-// A directory such as "Program Files (x86)" holds blanks and brackets; the
-// agent's own path is where it was installed, not the caller's text.
-TEST(RoadBatchAgent, RunsFromADirectoryWithBlanksAndBrackets)
-{
-    BatchInstallation b(L".bat", L"Program Files (x86)");
-    Workplace w;
-    const Outcome o = run(batchLaunch(b, w, "https://idp.example/pf"));
-    EXPECT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_EQ(o.err, "");
-    EXPECT_TRUE(b.ran());
-    EXPECT_EQ(o.out, "ran: --idpUrl=https://idp.example/pf\r\n");
-}
-
-TEST(RoadBatchAgent, CommandFileFoundThroughPathext)
-{
-    BatchInstallation b(L".cmd");
-    Workplace w;
-    const Outcome o = run(batchLaunch(b, w, "https://idp.example/cmd", {L"PATHEXT=.CMD"}));
-    EXPECT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_TRUE(b.ran());
-    EXPECT_EQ(o.out, "ran: --idpUrl=https://idp.example/cmd\r\n");
 }
 
 // The batch agent's exit code is judged as any agent's.
@@ -212,7 +191,6 @@ TEST(RoadBatchAgent, WithoutTheRefusalTheCommandWouldRun)
     EXPECT_EQ(o.exitCode, 0u) << o.err;
     EXPECT_TRUE(fileExists(w.marker));
 }
-
 
 // A directory name that cmd.exe would read as commands, and the program it
 // would run instead of the agent, planted below the scratch directory. The
