@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "tests/support/child_process.hpp"
 #include "windows/handle.hpp"
 
 // After windows.h, which the handle owners bring.
@@ -81,27 +82,20 @@ ChildOutcome runChild(const ChildRun& run, const std::wstring& scratchDirectory)
         input.reset();
     });
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childInput.get();
-    startup.hStdOutput = childOutput.get();
-    startup.hStdError = childError.get();
-    std::wstring commandLine = run.commandLine;
-    PROCESS_INFORMATION info{};
-
-    LARGE_INTEGER frequency, begin, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&begin);
-    const BOOL created = CreateProcessW(run.application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &info);
-    if (!created) {
-        outcome.startError = GetLastError();
+    // The clock runs from just before CreateProcessW to the end of the wait.
+    testing::ChildStart start;
+    start.application = run.application;
+    start.commandLine = run.commandLine;
+    start.input = childInput.get();
+    start.output = childOutput.get();
+    start.error = childError.get();
+    testing::ChildProcess child(start);
+    if (!child.started()) {
+        outcome.startError = child.startError();
         childInput.reset(); // the writer meets a pipe without a reader and ends
         writer.join();
         return outcome;
     }
-    UniqueHandle process(info.hProcess), thread(info.hThread);
     // Only the child holds these now: its end of the pipe must be the last
     // reader, or the writer would never learn that the child has gone.
     childInput.reset();
@@ -111,24 +105,19 @@ ChildOutcome runChild(const ChildRun& run, const std::wstring& scratchDirectory)
     const auto readCounters = [&] {
         PROCESS_MEMORY_COUNTERS counters{};
         counters.cb = sizeof counters;
-        if (!GetProcessMemoryInfo(process.get(), &counters, sizeof counters) || counters.PeakWorkingSetSize == 0)
+        if (!GetProcessMemoryInfo(child.process(), &counters, sizeof counters) || counters.PeakWorkingSetSize == 0)
             return;
         outcome.memoryKnown = true;
         outcome.peakWorkingSet = std::max<std::uint64_t>(outcome.peakWorkingSet, counters.PeakWorkingSetSize);
         outcome.peakPagefileUsage = std::max<std::uint64_t>(outcome.peakPagefileUsage, counters.PeakPagefileUsage);
     };
-    if (run.sampleMemory)
-        while (WaitForSingleObject(process.get(), 1) == WAIT_TIMEOUT) readCounters();
-    else
-        WaitForSingleObject(process.get(), INFINITE);
-    QueryPerformanceCounter(&end);
+    if (run.sampleMemory) child.wait(INFINITE, readCounters);
+    else child.wait();
     writer.join();
 
     outcome.started = true;
-    outcome.seconds = double(end.QuadPart - begin.QuadPart) / double(frequency.QuadPart);
-    DWORD code = 0;
-    GetExitCodeProcess(process.get(), &code);
-    outcome.exitCode = code;
+    outcome.seconds = child.seconds();
+    outcome.exitCode = child.exitCode();
     // On Windows the counters of an ended process stay readable while its
     // handle is open, and they are the whole run's.
     readCounters();

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/child_process.hpp"
+
 namespace launcher::e2e {
 
 namespace {
@@ -217,18 +219,6 @@ struct Collector {
     }
 };
 
-std::wstring environmentBlock(const std::vector<std::wstring>& entries)
-{
-    std::wstring block;
-    for (const std::wstring& e : entries) {
-        block += e;
-        block += L'\0';
-    }
-    if (entries.empty()) block += L'\0';
-    block += L'\0';
-    return block;
-}
-
 } // namespace
 
 std::vector<std::wstring> environmentWith(const std::vector<std::wstring>& changes)
@@ -283,30 +273,28 @@ Outcome run(const Launch& launch)
     out.start(launch.output, scratch, L"stdout.bin");
     err.start(launch.error, scratch, L"stderr.bin");
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childIn.h;
-    startup.hStdOutput = out.childEnd.h;
-    startup.hStdError = launch.error == Sink::shared ? out.childEnd.h : err.childEnd.h;
-    std::wstring commandLine = L"\"" + launch.exe + L"\"";
-    if (!launch.arguments.empty()) commandLine += L" " + launch.arguments;
-    std::wstring block;
-    if (launch.environment) block = environmentBlock(*launch.environment);
-
+    testing::ChildStart start;
+    start.application = launch.exe;
+    start.commandLine = launch.commandLine;
+    if (start.commandLine.empty()) {
+        start.commandLine = L"\"" + launch.exe + L"\"";
+        if (!launch.arguments.empty()) start.commandLine += L" " + launch.arguments;
+    }
+    start.input = childIn.h;
+    start.output = out.childEnd.h;
+    start.error = launch.error == Sink::shared ? out.childEnd.h : err.childEnd.h;
+    start.environment = launch.environment;
+    start.workingDirectory = launch.workingDirectory;
     // The launcher and whatever it starts run in a job of their own, so that
     // a run that times out ends as a whole: an agent left running would keep
     // the output pipes open and the collectors waiting for ever.
-    Owned job(CreateJobObjectW(nullptr, nullptr));
-    PROCESS_INFORMATION info{};
+    start.ownJob = true;
+
     GetLocalTime(&outcome.startedLocal);
-    if (!CreateProcessW(launch.exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, launch.environment ? block.data() : nullptr,
-                        launch.workingDirectory.empty() ? nullptr : launch.workingDirectory.c_str(), &startup, &info))
-        fail("CreateProcessW " + utf8(launch.exe));
-    if (job.h && !AssignProcessToJobObject(job.h, info.hProcess)) job.close();
-    ResumeThread(info.hThread);
-    CloseHandle(info.hThread);
+    testing::ChildProcess child(start);
+    if (!child.started())
+        throw std::runtime_error("CreateProcessW " + utf8(launch.exe) + " failed with " +
+                                 std::to_string(child.startError()));
     // The driver keeps none of the child's ends, or a pipe would never end.
     childIn.close();
 
@@ -341,16 +329,14 @@ Outcome run(const Launch& launch)
         });
     }
 
-    if (WaitForSingleObject(info.hProcess, launch.timeoutMs) == WAIT_TIMEOUT) {
+    if (!child.wait(launch.timeoutMs)) {
         outcome.timedOut = true;
-        if (!job.h || !TerminateJobObject(job.h, 0xDEAD)) TerminateProcess(info.hProcess, 0xDEAD);
-        WaitForSingleObject(info.hProcess, INFINITE);
+        child.terminate(0xDEAD);
     }
     outcome.inputClosedBeforeEnd = closing;
     ended = true;
     GetLocalTime(&outcome.endedLocal);
-    GetExitCodeProcess(info.hProcess, &outcome.exitCode);
-    CloseHandle(info.hProcess);
+    outcome.exitCode = child.exitCode();
     if (writer.joinable()) writer.join();
     outcome.piecesAccepted = accepted;
     out.finish();

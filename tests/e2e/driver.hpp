@@ -77,6 +77,10 @@ struct Launch {
     std::optional<std::vector<std::wstring>> environment;
     std::wstring workingDirectory; // empty: the driver's
     std::wstring arguments;        // after the program's quoted path
+    // The whole command line, argument zero included, for a start that must
+    // name the program otherwise than by its quoted path; empty: the quoted
+    // path and `arguments`.
+    std::wstring commandLine;
     DWORD timeoutMs = 60000;
     DWORD pieceGapMs = 20;  // pause after each piece written to the pipe
     DWORD holdOpenMs = 0;   // how long the pipe stays open after the last piece

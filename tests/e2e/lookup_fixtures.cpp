@@ -58,48 +58,13 @@ std::string describe(const Outcome& outcome)
 Outcome startAs(const std::wstring& application, const std::wstring& commandLine,
                 const std::vector<std::wstring>& environment)
 {
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) throw std::runtime_error("CreatePipe failed");
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    const HANDLE nulIn = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                     OPEN_EXISTING, 0, nullptr);
-    const HANDLE nulOut = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                      OPEN_EXISTING, 0, nullptr);
-
-    std::wstring block;
-    for (const std::wstring& entry : environment) block += entry + L'\0';
-    block += std::wstring(environment.empty() ? 2 : 1, L'\0');
-    std::wstring line = commandLine;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nulIn;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = nulOut;
-    PROCESS_INFORMATION info{};
-    Outcome outcome;
-    GetLocalTime(&outcome.startedLocal);
-    const BOOL started = CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info);
-    const DWORD code = GetLastError();
-    CloseHandle(writeEnd);
-    CloseHandle(nulIn);
-    CloseHandle(nulOut);
-    if (!started) {
-        CloseHandle(readEnd);
-        throw std::runtime_error("CreateProcessW " + utf8(application) + " failed with " + std::to_string(code));
-    }
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) outcome.out.append(buffer, n);
-    CloseHandle(readEnd);
-    WaitForSingleObject(info.hProcess, INFINITE);
-    GetLocalTime(&outcome.endedLocal);
-    GetExitCodeProcess(info.hProcess, &outcome.exitCode);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return outcome;
+    Launch launch;
+    launch.exe = application;
+    launch.commandLine = commandLine;
+    launch.input = Source::nul;
+    launch.error = Sink::nul;
+    launch.environment = environment;
+    return run(launch);
 }
 
 std::string doubledBackslashes(const std::wstring& asciiText)

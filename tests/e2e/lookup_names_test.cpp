@@ -6,13 +6,14 @@
 #include <stdexcept>
 
 #include "tests/e2e/lookup_fixtures.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e::lookup {
 namespace {
 
 struct NameCase {
-    const char* label;
-    std::wstring name;        // the installation directory's own name
+    const char* name;
+    std::wstring directory;   // the installation directory's own name
     std::string literal;      // that name inside the quoted literal of a message
     bool quotedOnCommandLine; // argument zero must be enclosed in quotes
 };
@@ -29,7 +30,7 @@ const NameCase nameCases[] = {
     {"OutsideTheBmp", L"smile\xD83D\xDE00", "smile\xF0\x9F\x98\x80", false},
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 // The launcher, and the agent unless told not to, in a directory of exactly
 // the name given: the extended-length form keeps the system from dropping a
@@ -63,7 +64,7 @@ class LookupNames : public ::testing::TestWithParam<NameCase> {};
 TEST_P(LookupNames, AgentStartsUnderTheJoinedPath)
 {
     const NameCase& c = GetParam();
-    NamedInstallation inst(c.name, true);
+    NamedInstallation inst(c.directory, true);
     testing::AgentReport report;
     ASSERT_TRUE(ranAgent(start(inst.launcher), report));
 
@@ -77,14 +78,14 @@ TEST_P(LookupNames, AgentStartsUnderTheJoinedPath)
 TEST_P(LookupNames, MissingAgentIsNamedAsAQuotedLiteral)
 {
     const NameCase& c = GetParam();
-    NamedInstallation inst(c.name, false);
+    NamedInstallation inst(c.directory, false);
     const std::string quoted =
         "\"" + doubledBackslashes(inst.base.path()) + "\\\\" + c.literal + "\\\\morvu-saml.exe\"";
     EXPECT_TRUE(failedWith(start(inst.launcher), "exec: " + quoted + ": file does not exist"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Directories, LookupNames, ::testing::ValuesIn(nameCases),
-                         [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+                         testing::caseName);
 
 } // namespace
 } // namespace launcher::e2e::lookup

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "tests/e2e/lookup_fixtures.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e::lookup {
 namespace {
@@ -78,7 +79,7 @@ std::wstring replaced(std::wstring text, const std::wstring& from, const std::ws
 }
 
 struct SpellingCase {
-    const char* label;
+    const char* name;
     // The name the caller gives CreateProcessW for a file in `dir`.
     std::function<std::wstring(const std::wstring& dir, const std::wstring& file)> spell;
     // The path the system then reports for the file, where it is known
@@ -86,7 +87,7 @@ struct SpellingCase {
     std::function<std::wstring(const std::wstring& path)> reported;
 };
 
-void PrintTo(const SpellingCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SpellingCase& c, std::ostream* os) { *os << c.name; }
 
 // Upper case, but for a lower-case drive letter.
 std::wstring otherCase(std::wstring text)
@@ -142,7 +143,7 @@ TEST_P(LookupSpelling, AgentPathIsTheCleanedJoin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LookupSpelling, ::testing::ValuesIn(spellingCases),
-                         [](const ::testing::TestParamInfo<SpellingCase>& info) { return std::string(info.param.label); });
+                         testing::caseName);
 
 TEST(LookupOwnPath, AgentIsNeverTakenFromTheWorkingDirectoryOrTheSearchPath)
 {

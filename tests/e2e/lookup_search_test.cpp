@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tests/e2e/lookup_fixtures.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e::lookup {
 namespace {
@@ -33,14 +34,14 @@ enum class Ends {
 };
 
 struct SearchCase {
-    const char* label;
+    const char* name;
     std::optional<std::wstring> pathext; // nullopt: no such variable
     std::vector<Entry> beside;
     Ends ends;
     std::wstring started;
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 std::string batchOutput(const std::wstring& name) { return "from " + utf8(name) + " " + option + "\r\n"; }
 
@@ -109,8 +110,6 @@ void checkSearch(const SearchCase& c)
     }
 }
 
-std::string labelOf(const ::testing::TestParamInfo<SearchCase>& info) { return info.param.label; }
-
 const Entry agentItself{agentName, Kind::agent};
 const Entry exeExe{L"morvu-saml.exe.exe", Kind::agent};
 const Entry exeCom{L"morvu-saml.exe.com", Kind::agent};
@@ -143,7 +142,7 @@ const SearchCase pathextCases[] = {
 
 class LookupPathext : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(LookupPathext, Search) { checkSearch(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Lists, LookupPathext, ::testing::ValuesIn(pathextCases), labelOf);
+INSTANTIATE_TEST_SUITE_P(Lists, LookupPathext, ::testing::ValuesIn(pathextCases), testing::caseName);
 
 // --- the file check ------------------------------------------------------------------
 
@@ -162,7 +161,7 @@ const SearchCase fileCheckCases[] = {
 
 class LookupFileCheck : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(LookupFileCheck, Search) { checkSearch(GetParam()); }
-INSTANTIATE_TEST_SUITE_P(Entries, LookupFileCheck, ::testing::ValuesIn(fileCheckCases), labelOf);
+INSTANTIATE_TEST_SUITE_P(Entries, LookupFileCheck, ::testing::ValuesIn(fileCheckCases), testing::caseName);
 
 TEST(LookupFileCheck, ReadOnlyHiddenSystemAgentStillCounts)
 {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroCase{"ZeroBetweenBlanks", Source::pipe, {"  \0  \r\n"s}},
                       ZeroCase{"ZeroAfterTheLineEnd", Source::pipe, {"https://idp.example\r\n\0"s}},
                       ZeroCase{"FromAFile", Source::file, {"\0https://idp.example"s}}),
-    [](const ::testing::TestParamInfo<ZeroCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // The agent's command line: its path, one blank and the option, which for
 // these addresses (no blank, tab, quote or backslash) is written unchanged.
@@ -79,14 +80,12 @@ TEST_P(RoadCommandLineLimit, LineThatFitsArrivesWhole)
     Installation inst;
     ASSERT_EQ(inst.agent.find_first_of(L" \t\""), std::wstring::npos) << utf8(inst.agent);
     const std::string address = repeated(GetParam().fill, addressUnitsAtTheLimit(inst) - 1) + "Z";
-    const Outcome o = run(launchOf(inst, {address, "\r\n"}));
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out.substr(0, 200);
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_TRUE(report->argv[1] == "--idpUrl=" + address)
-        << "argument of " << report->argv[1].size() << " bytes, expected " << address.size() + 9;
-    EXPECT_EQ(wide(report->commandLine).size(), commandLineRoom - 1);
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(launchOf(inst, {address, "\r\n"}), ran));
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_TRUE(ran.report.argv[1] == "--idpUrl=" + address)
+        << "argument of " << ran.report.argv[1].size() << " bytes, expected " << address.size() + 9;
+    EXPECT_EQ(wide(ran.report.commandLine).size(), commandLineRoom - 1);
 }
 
 TEST_P(RoadCommandLineLimit, OneUnitMoreIsRefused)
@@ -107,7 +106,7 @@ TEST_P(RoadCommandLineLimit, OneUnitMoreIsRefused)
 // "é" is two bytes and one unit: the limit counts units, not bytes.
 INSTANTIATE_TEST_SUITE_P(Cases, RoadCommandLineLimit,
                          ::testing::Values(LimitCase{"Ascii", "a"}, LimitCase{"TwoByteCharacters", "\xC3\xA9"}),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+                         testing::caseName);
 
 // A quote in the address takes two units on the command line, a blank two
 // more for the enclosing quotes: the limit is that of the written line.
@@ -132,13 +131,11 @@ TEST(RoadBadInput, EscapedQuoteAtTheLimitStillStarts)
     Installation inst;
     ASSERT_EQ(inst.agent.find_first_of(L" \t\""), std::wstring::npos) << utf8(inst.agent);
     const std::string address = repeated("a", addressUnitsAtTheLimit(inst) - 2) + "\"";
-    const Outcome o = run(launchOf(inst, {address}));
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out.substr(0, 200);
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_TRUE(report->argv[1] == "--idpUrl=" + address) << "argument of " << report->argv[1].size() << " bytes";
-    EXPECT_EQ(wide(report->commandLine).size(), commandLineRoom - 1);
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(launchOf(inst, {address}), ran));
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_TRUE(ran.report.argv[1] == "--idpUrl=" + address) << "argument of " << ran.report.argv[1].size() << " bytes";
+    EXPECT_EQ(wide(ran.report.commandLine).size(), commandLineRoom - 1);
 }
 
 // An address far too long for a command line, and what became of it: the

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -54,11 +55,9 @@ TEST_P(RoadEnvironment, ReachesTheAgentOncePerName)
     Installation inst;
     Launch l = launchOf(inst, {"https://idp.example/env"});
     l.environment = GetParam().given;
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    EXPECT_EQ(report->env, withSystemAdditions(GetParam().expected));
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
+    EXPECT_EQ(ran.report.env, withSystemAdditions(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"NothingAddedNothingSorted",
                         {L"ZED=1", L"alpha=2", L"MORVU=3"},
                         {L"ZED=1", L"alpha=2", L"MORVU=3"}}),
-    [](const ::testing::TestParamInfo<EnvironmentCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // An empty environment still starts the agent, which then has none beyond
 // what the system gives every process.
@@ -93,13 +92,11 @@ TEST(RoadEnvironmentEmpty, AgentStartsWithNoEnvironment)
     Installation inst;
     Launch l = launchOf(inst, {"https://idp.example/bare"});
     l.environment = std::vector<std::wstring>{};
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    EXPECT_EQ(report->env, systemAdditions());
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_EQ(report->argv[1], "--idpUrl=https://idp.example/bare");
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
+    EXPECT_EQ(ran.report.env, systemAdditions());
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_EQ(ran.report.argv[1], "--idpUrl=https://idp.example/bare");
 }
 
 // With no PATHEXT at all the default extensions apply: an agent that exists
@@ -110,13 +107,11 @@ TEST(RoadEnvironmentEmpty, MissingPathextMeansTheDefaultExtensions)
     copyFile(builtAgent(), inst.agent + L".exe");
     Launch l = launchOf(inst, {"https://idp.example/ext"});
     l.environment = std::vector<std::wstring>{};
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    EXPECT_EQ(report->module, utf8(inst.agent + L".exe"));
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_EQ(report->argv[0], utf8(inst.agent));
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
+    EXPECT_EQ(ran.report.module, utf8(inst.agent + L".exe"));
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_EQ(ran.report.argv[0], utf8(inst.agent));
 }
 
 } // namespace

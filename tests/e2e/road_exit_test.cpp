@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -39,17 +40,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoadAgentExit,
                                            ExitCase{"AllBitsSet", L"0xFFFFFFFF", "-1"},
                                            ExitCase{"TopBitAlone", L"0x80000000", "-2147483648"},
                                            ExitCase{"LargestPositive", L"0x7FFFFFFF", "2147483647"}),
-                         [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+                         testing::caseName);
 
 TEST(RoadExit, AgentSuccessIsSilentSuccess)
 {
     Installation inst;
     Launch l = launchOf(inst, {"https://idp.example/ok"});
     l.environment = environmentWith({L"MORVU_SAMPLE_EXIT=0"});
-    const Outcome o = run(l);
-    EXPECT_EQ(o.exitCode, 0u);
-    EXPECT_EQ(o.err, "");
-    EXPECT_TRUE(testing::parseAgentReport(o.out)) << o.out;
+    AgentRun ran;
+    EXPECT_TRUE(runsAgent(l, ran));
 }
 
 // With standard error on the same pipe as standard output, the order of

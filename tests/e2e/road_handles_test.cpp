@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -59,7 +60,7 @@ TEST_P(RoadNoOutput, AgentGetsNoOutputEither)
 INSTANTIATE_TEST_SUITE_P(Cases, RoadNoOutput,
                          ::testing::Values(NoOutputCase{"AgentSucceeds", L"0", 0, nullptr},
                                            NoOutputCase{"AgentFails", L"3", 1, "exit status 3"}),
-                         [](const ::testing::TestParamInfo<NoOutputCase>& info) { return std::string(info.param.name); });
+                         testing::caseName);
 
 // On a file, standard error receives the log line and not one byte more:
 // the 20 bytes of date and time, the message and a line feed.

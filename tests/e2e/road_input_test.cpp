@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tests/e2e/road_support.hpp"
+#include "tests/support/case_name.hpp"
 
 namespace launcher::e2e {
 namespace {
@@ -29,15 +30,12 @@ TEST_P(RoadAddress, ArrivesAsTheOneArgument)
     ASSERT_EQ(inst.agent.find_first_of(L" \t\""), std::wstring::npos) << utf8(inst.agent);
     Launch l = launchOf(inst, c.pieces);
     l.input = c.source;
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_EQ(o.err, "");
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    ASSERT_EQ(report->argv.size(), 2u) << report->commandLine;
-    EXPECT_EQ(report->argv[0], utf8(inst.agent));
-    EXPECT_EQ(report->argv[1], c.argument);
-    EXPECT_EQ(report->commandLine, utf8(inst.agent) + " " + c.commandLineEnd);
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
+    ASSERT_EQ(ran.report.argv.size(), 2u) << ran.report.commandLine;
+    EXPECT_EQ(ran.report.argv[0], utf8(inst.agent));
+    EXPECT_EQ(ran.report.argv[1], c.argument);
+    EXPECT_EQ(ran.report.commandLine, utf8(inst.agent) + " " + c.commandLineEnd);
 }
 
 // Bytes are written as C++ escapes; U+FFFD is EF BF BD.
@@ -76,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--idpUrl=a\\\\"},
         AddressCase{"InnerBackslashesStaySingle", Source::pipe, {"C:\\a\\\\b c"}, "--idpUrl=C:\\a\\\\b c",
                     "\"--idpUrl=C:\\a\\\\b c\""}),
-    [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // Every input that holds no address still starts the agent, with the option
 // and nothing after its equals sign.
@@ -94,14 +92,11 @@ TEST_P(RoadEmptyInput, StartsTheAgentWithTheBareOption)
     Installation inst;
     Launch l = launchOf(inst, GetParam().pieces);
     l.input = GetParam().source;
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_EQ(o.err, "");
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_EQ(report->argv[1], "--idpUrl=");
-    EXPECT_EQ(report->commandLine, utf8(inst.agent) + " --idpUrl=");
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_EQ(ran.report.argv[1], "--idpUrl=");
+    EXPECT_EQ(ran.report.commandLine, utf8(inst.agent) + " --idpUrl=");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoadEmptyInput,
@@ -109,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoadEmptyInput,
                                            EmptyCase{"NullDevice", Source::nul, {}},
                                            EmptyCase{"EmptyFile", Source::file, {}},
                                            EmptyCase{"BlankLinesInPipe", Source::pipe, {"\r\n", "  ", "\r\n"}}),
-                         [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+                         testing::caseName);
 
 // A long address written in pieces of odd sizes, some beyond the first
 // read's 512 bytes, arrives whole and in order.
@@ -128,13 +123,11 @@ TEST(RoadInput, PiecesOfAPipeArriveWholeAndInOrder)
     pieces.push_back(address.substr(at));
     pieces.push_back(" \r\n");
 
-    const Outcome o = run(launchOf(inst, pieces));
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_EQ(o.piecesAccepted, pieces.size());
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_EQ(report->argv[1], "--idpUrl=" + address);
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(launchOf(inst, pieces), ran));
+    EXPECT_EQ(ran.outcome.piecesAccepted, pieces.size());
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_EQ(ran.report.argv[1], "--idpUrl=" + address);
 }
 
 // The launcher does not end its input early: the agent starts only after
@@ -145,13 +138,11 @@ TEST(RoadInput, InputIsReadUntilTheWriterCloses)
     Launch l = launchOf(inst, {"https://idp", ".example/late"});
     l.pieceGapMs = 1500;
     l.holdOpenMs = 1500;
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_TRUE(o.inputClosedBeforeEnd);
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_EQ(report->argv[1], "--idpUrl=https://idp.example/late");
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
+    EXPECT_TRUE(ran.outcome.inputClosedBeforeEnd);
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_EQ(ran.report.argv[1], "--idpUrl=https://idp.example/late");
 }
 
 // An input that never ends keeps the launcher waiting: it starts nothing
@@ -174,8 +165,8 @@ TEST(RoadInput, OwnArgumentsChangeNothing)
 {
     Installation inst;
     Launch plain = launchOf(inst, {"https://idp.example/args\n"});
-    const Outcome without = run(plain);
-    ASSERT_EQ(without.exitCode, 0u) << without.err;
+    AgentRun without;
+    ASSERT_TRUE(runsAgent(plain, without));
 
     for (const wchar_t* arguments : {L"--idpUrl=https://evil.example", L"\"a b\" c\\\" -h /?", L"- --", L"\"\""}) {
         Launch withArgs = plain;
@@ -183,12 +174,10 @@ TEST(RoadInput, OwnArgumentsChangeNothing)
         const Outcome o = run(withArgs);
         EXPECT_EQ(o.exitCode, 0u) << utf8(arguments) << ": " << o.err;
         EXPECT_EQ(o.err, "") << utf8(arguments);
-        EXPECT_EQ(o.out, without.out) << utf8(arguments);
+        EXPECT_EQ(o.out, without.outcome.out) << utf8(arguments);
     }
-    const auto report = testing::parseAgentReport(without.out);
-    ASSERT_TRUE(report) << without.out;
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_EQ(report->argv[1], "--idpUrl=https://idp.example/args");
+    ASSERT_EQ(without.report.argv.size(), 2u);
+    EXPECT_EQ(without.report.argv[1], "--idpUrl=https://idp.example/args");
 }
 
 } // namespace

@@ -17,18 +17,16 @@ TEST(RoadStreams, AgentOutputReachesTheCallerByteForByte)
     ReportFile reportFile;
     Launch l = launchOf(inst, {"https://idp.example/out\r\n"});
     l.environment = environmentWith({reportFile.setting()});
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
     ASSERT_TRUE(reportFile.written());
-    EXPECT_EQ(o.out, reportFile.bytes());
+    EXPECT_EQ(ran.outcome.out, reportFile.bytes());
     // The sample agent writes a line to its standard error every time.
-    EXPECT_EQ(o.err, "");
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    EXPECT_EQ(report->stdoutKind, "pipe");
-    EXPECT_EQ(report->stderrKind, "null");
-    EXPECT_EQ(report->stdinKind, "null");
-    EXPECT_EQ(report->stdinState, "at-end");
+    EXPECT_EQ(ran.outcome.err, "");
+    EXPECT_EQ(ran.report.stdoutKind, "pipe");
+    EXPECT_EQ(ran.report.stderrKind, "null");
+    EXPECT_EQ(ran.report.stdinKind, "null");
+    EXPECT_EQ(ran.report.stdinState, "at-end");
 }
 
 TEST(RoadStreams, OutputFileReceivesTheReport)
@@ -38,14 +36,11 @@ TEST(RoadStreams, OutputFileReceivesTheReport)
     Launch l = launchOf(inst, {"https://idp.example/file-out"});
     l.output = Sink::file;
     l.environment = environmentWith({reportFile.setting()});
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    EXPECT_EQ(o.err, "");
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
     ASSERT_TRUE(reportFile.written());
-    EXPECT_EQ(o.out, reportFile.bytes());
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    EXPECT_EQ(report->stdoutKind, "disk");
+    EXPECT_EQ(ran.outcome.out, reportFile.bytes());
+    EXPECT_EQ(ran.report.stdoutKind, "disk");
 }
 
 // The caller's working directory holds a program of the agent's name, and
@@ -59,14 +54,12 @@ TEST(RoadStreams, AgentRunsInTheCallersDirectoryButComesFromTheLaunchers)
     Launch l = launchOf(inst, {"https://idp.example/cwd"});
     l.workingDirectory = work.path();
     l.environment = environmentWith({L"PATH=" + work.path()});
-    const Outcome o = run(l);
-    ASSERT_EQ(o.exitCode, 0u) << o.err;
-    const auto report = testing::parseAgentReport(o.out);
-    ASSERT_TRUE(report) << o.out;
-    EXPECT_EQ(report->module, utf8(inst.agent));
-    EXPECT_EQ(report->cwd, utf8(work.path()));
-    ASSERT_EQ(report->argv.size(), 2u);
-    EXPECT_EQ(report->argv[0], utf8(inst.agent));
+    AgentRun ran;
+    ASSERT_TRUE(runsAgent(l, ran));
+    EXPECT_EQ(ran.report.module, utf8(inst.agent));
+    EXPECT_EQ(ran.report.cwd, utf8(work.path()));
+    ASSERT_EQ(ran.report.argv.size(), 2u);
+    EXPECT_EQ(ran.report.argv[0], utf8(inst.agent));
 }
 
 // Without an agent beside the launcher, one in the working directory or on

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/support/result_parts.hpp"
 #include "core/error.hpp"
 #include "tests/windows/fake_disk.hpp"
@@ -17,6 +18,7 @@
 namespace launcher::win::testing {
 namespace {
 
+using launcher::testing::caseName;
 using launcher::testing::parts;
 
 const std::string agent = "C:\\Tools\\morvu-saml.exe";
@@ -49,11 +51,11 @@ TEST_F(WindowsLayerLookup, AgentBesideTheLauncherIsTakenAtOnce)
 }
 
 struct PathextCase {
-    const char* what;
+    const char* name;
     std::optional<std::u16string> pathext;
     std::vector<std::string> extensions;
 };
-void PrintTo(const PathextCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PathextCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerLookupPathext : public WindowsLayerLookup, public ::testing::WithParamInterface<PathextCase> {};
 
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathextCase{"UpperCase", u".EXE;.BAT", {".exe", ".bat"}},
                       PathextCase{"WithoutDotsAndEmptyItems", u"EXE;;BAT;", {".exe", ".bat"}},
                       PathextCase{"NonAscii", u".\u00c9X\u00c9", {".\xC3\xA9x\xC3\xA9"}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerLookup, OnlySemicolonsLeaveTheCheckOfThePathItself)
 {

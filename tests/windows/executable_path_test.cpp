@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/support/result_parts.hpp"
 #include "core/error.hpp"
 #include "tests/windows/stand_in.hpp"
@@ -16,6 +17,7 @@
 namespace launcher::win::testing {
 namespace {
 
+using launcher::testing::caseName;
 using launcher::testing::parts;
 
 // What the module-file query answers: the units of the path (they may hold
@@ -112,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, WindowsLayerExecutablePathRoom,
                                            RoomCase{40000, roomsUpTo(40960)}));
 
 struct UnitsCase {
-    const char* what;
+    const char* name;
     std::u16string units;
     std::string path;
 };
-void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerExecutablePathUnits : public WindowsLayerExecutablePath,
                                         public ::testing::WithParamInterface<UnitsCase> {};
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnitsCase{"HighAtEnd", u"C:\\l.exe\xD83D", "C:\\l.exe\xEF\xBF\xBD"},
         UnitsCase{"PairReversed", u"C:\\\xDE00\xD83D\\l.exe", "C:\\\xEF\xBF\xBD\xEF\xBF\xBD\\l.exe"},
         UnitsCase{"ZeroInside", std::u16string(u"C:\\a\\l.exe\0junk", 15), "C:\\a\\l.exe"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerExecutablePath, ZeroWithTheLastErrorLeftAtZeroIsInvalidArgument)
 {

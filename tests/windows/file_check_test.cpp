@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/windows/fake_disk.hpp"
 #include "tests/windows/stand_in.hpp"
 #include "tests/windows/system_text.hpp"
@@ -15,6 +16,8 @@
 
 namespace launcher::win::testing {
 namespace {
+
+using launcher::testing::caseName;
 
 const std::string agent = "C:\\Tools\\morvu-saml.exe";
 const std::u16string agentUnits = u"C:\\Tools\\morvu-saml.exe";
@@ -59,12 +62,12 @@ TEST_F(WindowsLayerFileCheck, InvalidNameFailsWithoutSearching)
 }
 
 struct SearchCase {
-    const char* what;
+    const char* name;
     Outcome attributes;
     Outcome found;
     std::string message; // "" for the system text of the search's code
 };
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerFileCheckSearch : public WindowsLayerFileCheck, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -97,17 +100,17 @@ INSTANTIATE_TEST_SUITE_P(
                    succeeds(FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE), "passes"},
         SearchCase{"ReparsePointSearchFails", succeeds(FILE_ATTRIBUTE_REPARSE_POINT), fails(ERROR_ACCESS_DENIED),
                    "FindFirstFile " + agent + ": " + systemText(ERROR_ACCESS_DENIED)}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 struct LinkCase {
-    const char* what;
+    const char* name;
     DWORD tag;
     DWORD linkAttributes;
     DWORD targetAttributes;
     bool followed;
     const char* message;
 };
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerFileCheckLink : public WindowsLayerFileCheck, public ::testing::WithParamInterface<LinkCase> {};
 
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"OtherTagFile", 0x8000001B, 0, FILE_ATTRIBUTE_DIRECTORY, false, "passes"},
         LinkCase{"OtherTagDirectory", 0x9000001A, FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_ARCHIVE, false,
                  "permission denied"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerFileCheck, LinkTagWithoutTheReparseAttributeIsNotFollowed)
 {
@@ -197,11 +200,11 @@ std::string pathOfBytes(std::size_t bytes, const std::string& directory = "d")
 
 
 struct LongPathCase {
-    const char* what;
+    const char* name;
     std::string path;
     std::u16string handedOver;
 };
-void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LongPathCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerFileCheckLongPath : public WindowsLayerFileCheck,
                                       public ::testing::WithParamInterface<LongPathCase> {};
@@ -245,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    extended("C:\\Tools\\" + pathOfBytes(300).substr(3))},
                       LongPathCase{"ParentElementKept", withParent, units(withParent)},
                       LongPathCase{"ShareUnchanged", share, units(share)}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerFileCheck, LongPathFailureNamesThePathAsAskedFor)
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/support/result_parts.hpp"
 #include "core/error.hpp"
 #include "tests/windows/fake_processes.hpp"
@@ -19,6 +20,7 @@
 namespace launcher::win::testing {
 namespace {
 
+using launcher::testing::caseName;
 using launcher::testing::parts;
 
 const std::string agent = "C:\\Tools\\morvu-saml.exe";
@@ -141,13 +143,13 @@ TEST_F(WindowsLayerStart, CreatesTheFoundFileWithExactlyTheseArguments)
 }
 
 struct TextCase {
-    const char* what;
+    const char* name;
     std::string path;
     std::string address;
     std::u16string application;
     std::u16string commandLine;
 };
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerStartText : public WindowsLayerStart, public ::testing::WithParamInterface<TextCase> {};
 
@@ -174,14 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"QuoteAndBackslashes", "C:\\a.exe", "a\\\"b c\\\\", u"C:\\a.exe",
                  u"C:\\a.exe \"--idpUrl=a\\\\\\\"b c\\\\\\\\\""},
         TextCase{"EmptyAddress", "C:\\a.exe", "", u"C:\\a.exe", u"C:\\a.exe --idpUrl="}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 struct EnvironmentCase {
-    const char* what;
+    const char* name;
     std::optional<std::u16string> given;
     std::u16string block;
 };
-void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerStartEnvironment : public WindowsLayerStart, public ::testing::WithParamInterface<EnvironmentCase> {};
 
@@ -216,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"LoneSurrogateBecomesReplacement", block({u"A=x\xD800y"}), block({u"A=x\xFFFDy"})},
         EnvironmentCase{"EmptyBlock", std::u16string(u"\0", 1), std::u16string(u"\0\0", 2)},
         EnvironmentCase{"SystemGivesNone", std::nullopt, std::u16string(u"\0\0", 2)}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerStart, NullInputThatCannotBeOpenedStopsAtOnce)
 {
@@ -266,12 +268,12 @@ void expectLockAroundTheCopies()
 }
 
 struct ZeroByteCase {
-    const char* what;
+    const char* name;
     std::string path;
     std::string argumentZero;
     std::string address;
 };
-void PrintTo(const ZeroByteCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ZeroByteCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerStartZeroByte : public WindowsLayerStart, public ::testing::WithParamInterface<ZeroByteCase> {};
 
@@ -290,18 +292,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroByteCase{"AtTheAddressEnd", agent, agent, std::string("x\0", 2)},
                       ZeroByteCase{"InArgumentZero", agent, std::string("C:\\a\0b.exe", 10), "x"},
                       ZeroByteCase{"InThePath", std::string("C:\\a\0b.exe", 10), agent, "x"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 const std::string batchAgent = "C:\\Tools\\morvu-saml.bat";
 
 struct LengthCase {
-    const char* what;
+    const char* name;
     std::string filler; // one character of the address, in UTF-8
     std::size_t units;  // of the whole command line, without its zero
     std::string path = agent;
     std::size_t longest = 32766; // the longest line taken, without its zero
 };
-void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 // An address that makes the command line `units` units long.
 std::string addressFor(const LengthCase& c)
@@ -347,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, WindowsLayerStartLongLine,
                                            LengthCase{"Pairs32766", "\xF0\x9F\x98\x80", 32766},
                                            LengthCase{"Pairs32767", "\xF0\x9F\x98\x80", 32767},
                                            LengthCase{"Ascii40000", "a", 40000}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         caseName);
 
 class WindowsLayerStartLongBatchLine : public WindowsLayerStartLongLine {};
 
@@ -361,16 +363,16 @@ INSTANTIATE_TEST_SUITE_P(Lengths, WindowsLayerStartLongBatchLine,
                                            LengthCase{"Pairs8189", "\xF0\x9F\x98\x80", 8189, batchAgent, 8189},
                                            LengthCase{"Pairs8190", "\xF0\x9F\x98\x80", 8190, batchAgent, 8189},
                                            LengthCase{"Ascii32766", "a", 32766, batchAgent, 8189}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         caseName);
 
 struct BatchCase {
-    const char* what;
+    const char* name;
     std::string path;
     std::string address;
     bool refused;
     std::string argumentZero = ""; // "": the path itself
 };
-void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerStartBatchFile : public WindowsLayerStart, public ::testing::WithParamInterface<BatchCase> {};
 
@@ -399,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchCase{"CloseParen", batch, "a)b", true}, BatchCase{"Quote", batch, "a\"b", true},
                       BatchCase{"CarriageReturn", batch, "a\rb", true}, BatchCase{"LineFeed", batch, "a\nb", true},
                       BatchCase{"PlainAddress", batch, "https://idp.example/sso?a=1;b=[2]*", false}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Names, WindowsLayerStartBatchFile,
@@ -435,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchCase{"FoundWithBatAppended", agent + ".bat", "x&y", true, agent},
                       BatchCase{"FoundWithExeAppended", "C:\\Tools\\morvu-saml.bat.exe", "x&y", false,
                                 "C:\\Tools\\morvu-saml.bat"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerStart, ZeroStandardOutputIsNotCopiedAndReachesTheAgentAsZero)
 {

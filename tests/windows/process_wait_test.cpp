@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/windows/fake_processes.hpp"
 #include "tests/windows/stand_in.hpp"
 #include "tests/windows/system_text.hpp"
@@ -16,6 +17,8 @@
 
 namespace launcher::win::testing {
 namespace {
+
+using launcher::testing::caseName;
 
 const std::string waited = "WaitForSingleObject process 0xFFFFFFFF";
 const std::string exitCodeRead = "GetExitCodeProcess process";
@@ -64,12 +67,12 @@ TEST_F(WindowsLayerWait, ReadsTheExitThenClosesThenPauses)
 // handler ran for the same event: on a console the launcher gives the
 // handler its moment first. Any other end is judged at once.
 struct GraceCase {
-    const char* what;
+    const char* name;
     DWORD exitCode;
     UINT consoleCodePage; // 0: no console
     bool pauses;
 };
-void PrintTo(const GraceCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const GraceCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerWaitGrace : public WindowsLayerWait, public ::testing::WithParamInterface<GraceCase> {};
 
@@ -92,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, WindowsLayerWaitGrace,
                                            GraceCase{"SuccessAtAConsole", 0, 437, false},
                                            GraceCase{"FailureAtAConsole", 3, 437, false},
                                            GraceCase{"AccessViolationAtAConsole", 0xC0000005, 65001, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         caseName);
 
 struct ExitCase {
     DWORD code;
@@ -151,13 +154,13 @@ INSTANTIATE_TEST_SUITE_P(Results, WindowsLayerWaitOddResult,
                          [](const auto& info) { return hex(info.param).substr(2); });
 
 struct QueryFailureCase {
-    const char* what;
+    const char* name;
     Outcome exitCode;
     Outcome times;
     std::string message;
     std::vector<std::string> calls;
 };
-void PrintTo(const QueryFailureCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const QueryFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerWaitQueryFailure : public WindowsLayerWait, public ::testing::WithParamInterface<QueryFailureCase> {};
 
@@ -184,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        {waited, exitCodeRead, timesRead}},
                       QueryFailureCase{"TimesWithoutCode", succeeds(0), fails(0), "GetProcessTimes: invalid argument",
                                        {waited, exitCodeRead, timesRead}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 } // namespace
 } // namespace launcher::win::testing

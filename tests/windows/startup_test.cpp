@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/windows/prepared_streams.hpp"
 #include "tests/windows/stand_in.hpp"
 #include "windows/standard_streams.hpp"
@@ -13,6 +14,8 @@
 
 namespace launcher::win::testing {
 namespace {
+
+using launcher::testing::caseName;
 
 const HANDLE consoleIn = fakeHandle(1);
 const HANDLE consoleOut = fakeHandle(2);
@@ -129,12 +132,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, WindowsLayerStartUpErrorMode,
                                            ModeCase{0x8007, "SetErrorMode 0x8007"}));
 
 struct KindCase {
-    const char* what;
+    const char* name;
     HANDLE handle;
     bool console;
     StreamKind kind;
 };
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerStartUpStreamKind : public WindowsLayerStartUp, public ::testing::WithParamInterface<KindCase> {};
 
@@ -161,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WindowsLayerStartUpStreamKind,
                                            KindCase{"Console", consoleIn, true, StreamKind::console},
                                            KindCase{"DiskFile", diskFile, false, StreamKind::file},
                                            KindCase{"Pipe", pipeEnd, false, StreamKind::file}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         caseName);
 
 TEST_F(WindowsLayerStartUp, MixedStreamsEachKeepTheirOwnKind)
 {

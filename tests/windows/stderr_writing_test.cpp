@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/windows/stand_in.hpp"
 #include "windows/fatal_log.hpp"
 
 namespace launcher::win::testing {
 namespace {
+
+using launcher::testing::caseName;
 
 const HANDLE errorHandle = fakeHandle(20);
 
@@ -136,11 +139,11 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, WindowsLayerWritingFile,
                                            FileScript{false, 0, {}}, FileScript{true, 0, {}}));
 
 struct UnitsCase {
-    const char* what;
+    const char* name;
     std::string bytes;
     std::u16string units;
 };
-void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerWritingConsoleUnits : public WindowsLayerWriting, public ::testing::WithParamInterface<UnitsCase> {};
 
@@ -167,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitsCase{"CutShort", "\xE2\x82\n", u"\xFFFD\xFFFD\n"},
                       UnitsCase{"ZeroByte", std::string("a\0b\n", 4), std::u16string(u"a\0b\n", 4)},
                       UnitsCase{"ReplacementCharacterStays", "\xEF\xBF\xBD\n", u"\xFFFD\n"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerWriting, ConsoleThatTakesPartIsAskedAgainWithTheRest)
 {
@@ -202,12 +205,12 @@ TEST_F(WindowsLayerWriting, ConsoleThatTakesNothingIsNotAskedForEver)
 }
 
 struct GroupCase {
-    const char* what;
+    const char* name;
     std::string character; // one character in UTF-8
     std::size_t count;
     std::vector<std::size_t> charactersPerCall;
 };
-void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerWritingConsoleGroups : public WindowsLayerWriting, public ::testing::WithParamInterface<GroupCase> {};
 
@@ -243,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"Ascii40000", "x", 40000, {16000, 16000, 8000}},
                       GroupCase{"Pairs20000", "\xF0\x9F\x98\x80", 20000, {16000, 4000}},
                       GroupCase{"BadBytes16001", "\xFF", 16001, {16000, 1}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 } // namespace
 } // namespace launcher::win::testing

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/support/result_parts.hpp"
 #include "core/error.hpp"
 #include "tests/windows/stand_in.hpp"
@@ -17,6 +18,7 @@
 namespace launcher::win::testing {
 namespace {
 
+using launcher::testing::caseName;
 using launcher::testing::parts;
 
 const HANDLE inputHandle = fakeHandle(10);
@@ -253,12 +255,12 @@ TEST_F(WindowsLayerReading, ManyFullReadsArriveWholeAndInOrder)
 
 // The console: units as the console hands them out, one string a call.
 struct ConsoleCase {
-    const char* what;
+    const char* name;
     std::vector<std::u16string> deliveries;
     std::string bytes;
     std::size_t consoleCalls;
 };
-void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerReadingConsole : public WindowsLayerReading, public ::testing::WithParamInterface<ConsoleCase> {};
 
@@ -298,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleCase{"HighHalfThenNoPair", {u"\xD83D", u"x", u""}, "\xEF\xBF\xBDx", 3},
         ConsoleCase{"LowHalfAlone", {u"\xDE00x", u""}, "\xEF\xBF\xBDx", 2},
         ConsoleCase{"ZeroUnitIsKept", {std::u16string(u"a\0b", 3), u""}, std::string("a\0b", 3), 2}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerReading, ConsoleIsFirstOfferedTheRoomOfTheFirstRead)
 {

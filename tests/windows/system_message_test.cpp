@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/case_name.hpp"
 #include "tests/windows/stand_in.hpp"
 #include "tests/windows/system_text.hpp"
 #include "windows/system_message.hpp"
@@ -14,6 +15,7 @@
 namespace launcher::win::testing {
 namespace {
 
+using launcher::testing::caseName;
 struct FormatCall {
     DWORD flags;
     bool noSource;
@@ -165,11 +167,11 @@ INSTANTIATE_TEST_SUITE_P(Boundary, WindowsLayerSystemMessageLength,
                                            LengthCase{1000, 300, "winapi error #1234"}));
 
 struct TextCase {
-    const char* what;
+    const char* name;
     std::u16string text;
     std::string message;
 };
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerSystemMessageText : public WindowsLayerSystemMessage,
                                       public ::testing::WithParamInterface<TextCase> {};
@@ -192,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"OnlyLineEnds", u"\r\n", ""},
                       TextCase{"NonAscii", u"Acc\u00e8s refus\u00e9.\r\n", "Acc\xC3\xA8s refus\xC3\xA9."},
                       TextCase{"LoneSurrogate", u"a\xD800 b\r\n", "a\xEF\xBF\xBD b"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 // With the real table of system calls: the system's own texts.
 class WindowsLayerSystemMessageReal : public ::testing::TestWithParam<std::uint32_t> {};

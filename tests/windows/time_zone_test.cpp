@@ -10,12 +10,14 @@
 #include "core/log/civil_time.hpp"
 #include "core/log/local_time.hpp"
 #include "core/log/log_line.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/windows/stand_in.hpp"
 #include "windows/clock.hpp"
 
 namespace launcher::win::testing {
 namespace {
 
+using launcher::testing::caseName;
 SYSTEMTIME changeAt(WORD month, WORD weekday, WORD occurrence, WORD hour, WORD minute = 0, WORD second = 0)
 {
     SYSTEMTIME t{};
@@ -98,13 +100,13 @@ TEST_F(WindowsLayerTimeZone, FailedCallGivesNoZoneAndTheDigitsOfUtc)
 }
 
 struct ZoneCase {
-    const char* what;
+    const char* name;
     TIME_ZONE_INFORMATION info;
     DWORD result;
     int utc[6];
     const char* local;
 };
-void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ZoneCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowsLayerTimeZoneDigits : public WindowsLayerTimeZone, public ::testing::WithParamInterface<ZoneCase> {};
 
@@ -152,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "2019/10/26 01:30:14"},
         ZoneCase{"MadeUpStandard", madeUp, TIME_ZONE_ID_DAYLIGHT, {2019, 10, 26, 1, 45, 15},
                  "2019/10/26 00:30:15"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    caseName);
 
 TEST_F(WindowsLayerTimeZone, ClockIsReadInWholeSecondsOfUtc)
 {
