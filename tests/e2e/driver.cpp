@@ -189,6 +189,18 @@ struct Collector {
     std::string bytes;
     std::thread reader;
 
+    Collector() = default;
+    Collector(const Collector&) = delete;
+    Collector& operator=(const Collector&) = delete;
+    // A run that throws before finish() (a start that failed) would leave
+    // the reader joinable, and its destruction would end the test program:
+    // with the driver's end of the pipe closed the reader ends, and is joined.
+    ~Collector()
+    {
+        childEnd.close();
+        if (reader.joinable()) reader.join();
+    }
+
     void start(Sink sink, const TempDir& scratch, const wchar_t* name)
     {
         switch (sink) {
