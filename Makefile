@@ -56,11 +56,14 @@ test: windows host
 fuzz: host
 	tools/run-fuzzers $(BUILD)/host $(FUZZ_SECONDS)
 
-# Builds only the bench driver and what it starts (the launcher, the sample
-# agent, the minimal program). BENCH_RUNS, BENCH_INPUT_RUNS and
+# Builds only the bench drivers and what they start (the launcher, the sample
+# agent, the minimal program; the host build's console_bench starts them at a
+# console from Linux). BENCH_RUNS, BENCH_INPUT_RUNS and
 # BENCH_MEMORY_RUNS change the number of runs (see bench/run-benchmarks.in).
-bench: setup $(BUILD)/win/CMakeCache.txt
+bench: setup $(BUILD)/win/CMakeCache.txt $(BUILD)/host/CMakeCache.txt
 	cmake --build $(BUILD)/win -j $(JOBS) --target launcher_bench
+	@cmake $(BUILD)/host >/dev/null # a host build tree made before console_bench existed learns of it
+	cmake --build $(BUILD)/host -j $(JOBS) --target console_bench
 	@tools/wineserver-up
 	$(BUILD)/win/bench/run-benchmarks
 

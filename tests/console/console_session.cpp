@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "tests/console/programs.hpp"
 #include "tests/console/terminal_text.hpp"
+#include "tests/console/typed_text.hpp"
 
 namespace launcher::console {
 
@@ -32,7 +34,8 @@ struct Fd {
 
 } // namespace
 
-ConsoleSession::ConsoleSession(const std::filesystem::path& exe, const EnvironmentChanges& environment)
+ConsoleSession::ConsoleSession(const std::filesystem::path& exe, const EnvironmentChanges& environment,
+                               const std::filesystem::path& standardError)
 {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) fail("posix_openpt");
@@ -55,7 +58,12 @@ ConsoleSession::ConsoleSession(const std::filesystem::path& exe, const Environme
 
     EnvironmentChanges changes = environment;
     changes.emplace("TERM", "xterm");
-    process_.emplace(exe.string(), environmentWith(changes), ChildStreams{slave.fd, slave.fd, slave.fd, true});
+    const Fd errorFile{standardError.empty()
+                           ? -1
+                           : open(standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (!standardError.empty() && errorFile.fd < 0) fail("open the file for standard error");
+    process_.emplace(exe.string(), environmentWith(changes),
+                     ChildStreams{slave.fd, slave.fd, errorFile.fd >= 0 ? errorFile.fd : slave.fd, true});
 }
 
 ConsoleSession::~ConsoleSession()
@@ -107,6 +115,9 @@ bool ConsoleSession::awaitConsole(Clock::duration timeout)
 
 void ConsoleSession::type(std::string_view keys)
 {
+    if (keys.size() > pieceBytes)
+        throw std::invalid_argument("more than " + std::to_string(pieceBytes) +
+                                    " bytes typed in one go may reach the console cut: use typeText");
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!keys.empty()) {
         const ssize_t n = write(master_, keys.data(), keys.size());
@@ -121,6 +132,24 @@ void ConsoleSession::type(std::string_view keys)
             readFor(std::chrono::milliseconds(20));
         }
     }
+}
+
+bool ConsoleSession::typeText(std::string_view text, Clock::duration echoTimeout)
+{
+    for (const std::string_view piece : piecesOf(text, pieceBytes)) {
+        const std::size_t from = received_.size();
+        type(piece);
+        // The echo may be spread over several drawings, with cursor movements
+        // between them and a line end where the line wraps.
+        const std::string echo = consoleEcho(piece);
+        const bool echoed = pumpUntil(Clock::now() + echoTimeout, [&] {
+            std::string shown = terminalText(std::string_view(received_).substr(std::min(from, received_.size())));
+            std::erase(shown, '\n');
+            return shown.find(echo) != std::string::npos;
+        });
+        if (!echoed) return false;
+    }
+    return true;
 }
 
 bool ConsoleSession::awaitOutput(std::string_view text, std::size_t from, Clock::duration timeout)

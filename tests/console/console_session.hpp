@@ -15,7 +15,20 @@ namespace launcher::console {
 
 class ConsoleSession {
 public:
-    ConsoleSession(const std::filesystem::path& exe, const EnvironmentChanges& environment);
+    // The most bytes typed in one write to the terminal. A longer write may
+    // reach Wine's console in several reads (Linux passes a write to a
+    // terminal on in pieces of up to 2,048 bytes; issue 10 saw the cut at
+    // byte 2,048), and the console decodes each read on its own, so a
+    // character cut between two reads arrives as two U+FFFD. A piece well
+    // under that size, written once the console has taken the one before,
+    // reaches it in one read.
+    static constexpr std::size_t pieceBytes = 512;
+
+    // With standardError, the program's standard error (and that of Wine's
+    // own processes for it, where WINEDEBUG's traces go) is that file
+    // instead of the terminal.
+    ConsoleSession(const std::filesystem::path& exe, const EnvironmentChanges& environment,
+                   const std::filesystem::path& standardError = {});
     ~ConsoleSession();
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
@@ -24,8 +37,14 @@ public:
     // off when it starts reading keys itself). Keys typed before that would
     // be edited by the terminal's own line discipline instead.
     bool awaitConsole(Clock::duration timeout);
-    // Writes the bytes as keys typed at the terminal (Enter is "\r").
+    // Writes the bytes as keys typed at the terminal (Enter is "\r"), at most
+    // pieceBytes of them (std::invalid_argument otherwise: use typeText).
     void type(std::string_view keys);
+    // Types printable UTF-8 text of any length in pieces of at most
+    // pieceBytes that end on whole characters, each after the console has
+    // echoed the one before; false when an echo did not come in time (the
+    // last piece's included).
+    bool typeText(std::string_view text, Clock::duration echoTimeout);
     // `text` shows up in what the terminal received from offset `from` on.
     bool awaitOutput(std::string_view text, std::size_t from, Clock::duration timeout);
     // How the program ended; nullopt when it did not end within the time.

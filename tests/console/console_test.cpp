@@ -5,6 +5,7 @@
 // the console's drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -16,6 +17,7 @@
 #include "tests/console/console_session.hpp"
 #include "tests/console/programs.hpp"
 #include "tests/console/scratch_dir.hpp"
+#include "tests/console/typed_text.hpp"
 
 namespace launcher::console {
 namespace {
@@ -53,16 +55,26 @@ bool holdsLogHeader(const std::string& text)
 }
 
 // Keys typed at the terminal, then the text whose echo shows that the
-// console has taken them (empty: nothing to wait for).
+// console has taken them (empty: nothing to wait for). A long text is typed
+// in pieces instead, each after the echo of the one before
+// (ConsoleSession::typeText), its echo known from the text itself.
 struct Keys {
     std::string keys;
     std::string echo;
+    bool longText = false;
 };
+
+Keys longText(std::string text) { return {std::move(text), "", true}; }
 
 // Types the steps one after another; a fatal failure when an echo is missing.
 void typeKeys(ConsoleSession& session, const std::vector<Keys>& steps)
 {
     for (const Keys& step : steps) {
+        if (step.longText) {
+            ASSERT_TRUE(session.typeText(step.keys, echoTimeout))
+                << "a piece of the long text was not echoed; the terminal got:\n" << session.received();
+            continue;
+        }
         const std::size_t from = session.received().size();
         session.type(step.keys);
         if (!step.echo.empty())
@@ -75,16 +87,24 @@ void typeKeys(ConsoleSession& session, const std::vector<Keys>& steps)
 const std::vector<Keys> addressThenCtrlZ = {{"abc", "abc"}, {"\r", ""}, {ctrlZ, "^Z"}, {"\r", ""}};
 
 // The launcher from the build, with the agent beside it, at a console; the
-// agent's report goes to a file of the test's own.
+// agent's report goes to a file of the test's own. With traceConsole, Wine
+// traces its console calls (WINEDEBUG=trace+console) into traceFile, which
+// is then the standard error of the launcher and of Wine's processes for it
+// (Wine writes its traces to the Unix standard error; on the terminal they
+// would mix with the console's drawing).
 struct AtConsole {
-    explicit AtConsole(EnvironmentChanges environment = {})
-        : reportFile(scratch / "report.txt"), session(builtLauncher(), withReport(std::move(environment), reportFile))
+    explicit AtConsole(EnvironmentChanges environment = {}, bool traceConsole = false)
+        : reportFile(scratch / "report.txt"), traceFile(scratch / "wine-trace.txt"),
+          session(builtLauncher(), withReport(std::move(environment), reportFile, traceConsole),
+                  traceConsole ? traceFile : std::filesystem::path())
     {
     }
 
-    static EnvironmentChanges withReport(EnvironmentChanges environment, const std::filesystem::path& report)
+    static EnvironmentChanges withReport(EnvironmentChanges environment, const std::filesystem::path& report,
+                                         bool traceConsole)
     {
         environment["MORVU_SAMPLE_REPORT"] = windowsName(report);
+        if (traceConsole) environment["WINEDEBUG"] = "-all,trace+console";
         return environment;
     }
 
@@ -92,8 +112,37 @@ struct AtConsole {
 
     ScratchDir scratch;
     std::filesystem::path reportFile;
+    std::filesystem::path traceFile;
     ConsoleSession session;
 };
+
+// One ReadConsoleW call as Wine's trace shows it on entry:
+// "0024:trace:console:ReadConsoleW (0000000C,0064AE9C,512,0064ABEC,00000000)",
+// the thread first, the count of units asked for third. Only the launcher
+// reads the console in these tests (the agent's standard input is the null
+// device).
+struct ConsoleRead {
+    std::string thread;
+    unsigned long unitsAsked;
+};
+
+std::vector<ConsoleRead> consoleReadsIn(const std::string& trace)
+{
+    static const std::regex call(R"((^|\n)([0-9a-f]+):trace:console:ReadConsoleW \([0-9A-Fa-f]+,[0-9A-Fa-f]+,(\d+),)");
+    std::vector<ConsoleRead> reads;
+    for (auto it = std::sregex_iterator(trace.begin(), trace.end(), call); it != std::sregex_iterator(); ++it)
+        reads.push_back({(*it)[2].str(), std::stoul((*it)[3].str())});
+    return reads;
+}
+
+// The launcher's first read of standard input offers 512 bytes
+// (core/input/read_all.hpp), so its first ReadConsoleW asks for 512 units.
+constexpr std::size_t firstConsoleReadUnits = 512;
+
+// A line longer than one read from the console, built so that the 512 units
+// of the launcher's first console read end with the high half of a pair:
+// one unit in front, then pairs, so unit 511 is the high half of the 256th.
+const std::string lineWithACutPair = "a" + repeated(grinningFace, 600) + "z";
 
 // --- typed input -------------------------------------------------------------
 
@@ -101,16 +150,49 @@ struct TypedInput {
     const char* name;
     std::vector<Keys> steps;
     std::string expectedOption;
+    // The case exists to show a surrogate pair cut between two of the
+    // launcher's console reads: the console calls are traced, and the case
+    // fails unless they cut this line's pair (see expectPairCutBetweenReads).
+    bool showsPairCutBetweenReads = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const TypedInput& c) { return out << c.name; }
 
 class ConsoleTyping : public ::testing::TestWithParam<TypedInput> {};
 
+// That the agent got lineWithACutPair whole shows the launcher joined the
+// halves of a pair only if the pair was in fact cut between two console
+// reads; nothing else in the case would notice if it never was (a text one
+// unit shorter, a first read of another size). Two checks make sure it was:
+//  - the arithmetic: in the line's UTF-16 form, the last of the first read's
+//    512 units is a high surrogate and the next unit its low half;
+//  - the launcher's actual calls, from Wine's trace: its first ReadConsoleW
+//    asked for those 512 units and another call followed. A line-input read
+//    returns only once Enter is typed, with the whole line held by the
+//    console, so a read that asks for fewer units than the line has gets
+//    exactly that many: the first call delivered the high half as its last
+//    unit, a later call the low half.
+void expectPairCutBetweenReads(const AtConsole& console)
+{
+    const std::u16string units = utf16Units(lineWithACutPair + "\r\n");
+    ASSERT_GT(units.size(), firstConsoleReadUnits);
+    EXPECT_TRUE(isHighSurrogate(units[firstConsoleReadUnits - 1]) && isLowSurrogate(units[firstConsoleReadUnits]))
+        << "the line's units " << firstConsoleReadUnits - 1 << " and " << firstConsoleReadUnits
+        << " are not the two halves of a pair";
+
+    const std::string trace = readFile(console.traceFile);
+    const std::vector<ConsoleRead> reads = consoleReadsIn(trace);
+    ASSERT_FALSE(reads.empty()) << "no ReadConsoleW in Wine's trace " << console.traceFile;
+    EXPECT_EQ(reads[0].unitsAsked, firstConsoleReadUnits) << "the launcher's first console read";
+    const auto byLauncher = std::count_if(reads.begin(), reads.end(),
+                                          [&](const ConsoleRead& r) { return r.thread == reads[0].thread; });
+    EXPECT_GE(byLauncher, 2) << "no console read after the first, for the pair's low half";
+}
+
 TEST_P(ConsoleTyping, AgentGetsWhatWasTypedUpToCtrlZ)
 {
     const TypedInput& c = GetParam();
-    AtConsole console;
+    AtConsole console({}, c.showsPairCutBetweenReads);
     ASSERT_TRUE(console.session.awaitConsole(startTimeout)) << console.session.received();
     typeKeys(console.session, c.steps);
     if (HasFatalFailure()) return;
@@ -126,6 +208,7 @@ TEST_P(ConsoleTyping, AgentGetsWhatWasTypedUpToCtrlZ)
     ASSERT_EQ(report->argv.size(), 2u);
     EXPECT_EQ(report->argv[1], c.expectedOption);
     EXPECT_EQ(report->stdoutKind, "console"); // the launcher's own standard output, handed on
+    if (c.showsPairCutBetweenReads) expectPairCutBetweenReads(console);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,10 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "--idpUrl=x" + grinningFace + "y"},
         // A line longer than one read from the console: the launcher first asks
         // for 512 units, so with one unit in front the 256th pair is cut in
-        // two by that read, its halves delivered by two calls.
+        // two by that read, its halves delivered by two calls. Typed in pieces
+        // (one line still: Enter only at its end), so that no character is cut
+        // on its way through the terminal.
         TypedInput{"PairSplitBetweenTwoConsoleReads",
-                   {{"a" + repeated(grinningFace, 600) + "z", "z"}, {"\r", ""}, {ctrlZ, "^Z"}, {"\r", ""}},
-                   "--idpUrl=a" + repeated(grinningFace, 600) + "z"}),
+                   {longText(lineWithACutPair), {"\r", ""}, {ctrlZ, "^Z"}, {"\r", ""}},
+                   "--idpUrl=" + lineWithACutPair,
+                   true}),
     [](const ::testing::TestParamInfo<TypedInput>& info) { return std::string(info.param.name); });
 
 // --- Ctrl+C ------------------------------------------------------------------
