@@ -17,7 +17,7 @@ class ConsoleSession {
 public:
     // The most bytes typed in one write to the terminal. A longer write may
     // reach Wine's console in several reads (Linux passes a write to a
-    // terminal on in pieces of up to 2,048 bytes; issue 10 saw the cut at
+    // terminal on in pieces of up to 2,048 bytes, and a cut was seen at
     // byte 2,048), and the console decodes each read on its own, so a
     // character cut between two reads arrives as two U+FFFD. A piece well
     // under that size, written once the console has taken the one before,

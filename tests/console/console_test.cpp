@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/agent_report.hpp"
+#include "tests/support/case_name.hpp"
 #include "tests/console/console_session.hpp"
 #include "tests/console/programs.hpp"
 #include "tests/console/scratch_dir.hpp"
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {longText(lineWithACutPair), {"\r", ""}, {ctrlZ, "^Z"}, {"\r", ""}},
                    "--idpUrl=" + lineWithACutPair,
                    true}),
-    [](const ::testing::TestParamInfo<TypedInput>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 // --- Ctrl+C ------------------------------------------------------------------
 
@@ -387,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The line is UTF-8, the console's code page here 437: bytes handed
                       // to the console as they are would show as other characters.
                       FailureAtConsole{"NonAsciiPath", "alone-\xC3\xA9-\xCE\xA9-\xE4\xB8\xAD"}),
-    [](const ::testing::TestParamInfo<FailureAtConsole>& info) { return std::string(info.param.name); });
+    testing::caseName);
 
 } // namespace
 } // namespace launcher::console
