@@ -8,8 +8,7 @@
 // started the same way. It prints figures only, no goal or verdict; the exit
 // status stays 0 whenever they could be taken.
 //
-//   console_bench --wine-run <tool> --launcher <exe> --agent <exe> --minimal <exe>
-//                 --scratch <dir> [--runs <n>]
+//   console_bench --launcher <exe> --agent <exe> --minimal <exe> --scratch <dir> [--runs <n>]
 //
 // Bring Wine up first (tools/wineserver-up, as make bench does), so that no
 // start, warm-up or measured, is the one that starts the wineserver and
@@ -33,7 +32,7 @@ namespace {
 constexpr const char* address = "https://idp.example.com/saml2/sso";
 
 struct Options {
-    std::string wineRun, launcher, agent, minimal, scratch;
+    std::string launcher, agent, minimal, scratch;
     int runs = 30;
 };
 
@@ -41,15 +40,14 @@ bool readOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
-        if (name == "--wine-run") options.wineRun = value;
-        else if (name == "--launcher") options.launcher = value;
+        if (name == "--launcher") options.launcher = value;
         else if (name == "--agent") options.agent = value;
         else if (name == "--minimal") options.minimal = value;
         else if (name == "--scratch") options.scratch = value;
         else if (name == "--runs") options.runs = std::max(1, std::atoi(value.c_str()));
         else return false;
     }
-    return argc % 2 == 1 && !options.wineRun.empty() && !options.launcher.empty() && !options.agent.empty() &&
+    return argc % 2 == 1 && !options.launcher.empty() && !options.agent.empty() &&
            !options.minimal.empty() && !options.scratch.empty();
 }
 
@@ -98,11 +96,11 @@ int main(int argc, char** argv)
     using namespace launcher::bench;
     Options options;
     if (!readOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: console_bench --wine-run <tool> --launcher <exe> --agent <exe> --minimal <exe> "
+        std::fprintf(stderr, "usage: console_bench --launcher <exe> --agent <exe> --minimal <exe> "
                              "--scratch <dir> [--runs <n>]\n");
         return 2;
     }
-    for (const std::string* file : {&options.wineRun, &options.launcher, &options.agent, &options.minimal})
+    for (const std::string* file : {&options.launcher, &options.agent, &options.minimal})
         if (!std::filesystem::exists(*file)) {
             std::fprintf(stderr, "console_bench: %s is missing\n", file->c_str());
             return 2;
@@ -112,9 +110,9 @@ int main(int argc, char** argv)
     std::ofstream(input, std::ios::binary) << address << "\r\n";
 
     std::vector<Variant> variants = {
-        {"minimal program (exits at once)", {options.wineRun, {options.minimal}, input}},
-        {"sample agent alone", {options.wineRun, {options.agent, std::string("--idpUrl=") + address}, input}},
-        {"launcher + sample agent", {options.wineRun, {options.launcher}, input}},
+        {"minimal program (exits at once)", {options.minimal, {}, input}},
+        {"sample agent alone", {options.agent, {std::string("--idpUrl=") + address}, input}},
+        {"launcher + sample agent", {options.launcher, {}, input}},
     };
     for (Variant& v : variants) once(v, false); // warm-up: Wine's caches, the file cache
     // Round by round, each variant once, so a slow phase of the machine

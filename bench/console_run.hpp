@@ -3,8 +3,9 @@
 // standard output and error on a new pseudo-terminal, so that Wine gives it
 // a real console, and its standard input a file, as in `launcher.exe
 // <address.txt` typed at a terminal. The program runs as `wine-run exe
-// args…` in a session of its own with the terminal as its controlling
-// terminal; what the console draws is read and dropped while it runs.
+// args…` (tests/console's WineProcess) in a session of its own with the
+// terminal as its controlling terminal; what the console draws is read
+// while it runs.
 
 #include <string>
 #include <vector>
@@ -12,9 +13,9 @@
 namespace launcher::bench {
 
 struct ConsoleRun {
-    std::string wineRun;            // tools/wine-run
-    std::vector<std::string> argv;  // the program (a Linux path) and its arguments
-    std::string inputFile;          // its standard input
+    std::string exe;                     // the program, a Linux path
+    std::vector<std::string> arguments;  // after it
+    std::string inputFile;               // its standard input
 };
 
 struct ConsoleOutcome {
@@ -22,7 +23,7 @@ struct ConsoleOutcome {
     std::string failure;     // why it could not be started or waited for
     int exitCode = -1;       // -1 when a signal ended it
     int signal = 0;
-    double seconds = 0;      // from just before the fork to the program's end
+    double seconds = 0;      // from just before the start to the program's end
     std::string shown;       // the start of what the terminal showed, escape sequences left out
 };
 

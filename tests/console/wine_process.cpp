@@ -35,12 +35,14 @@ std::ostream& operator<<(std::ostream& out, const Ending& ending)
 }
 
 WineProcess::WineProcess(const std::string& exe, const std::vector<std::string>& environment,
-                         const ChildStreams& streams)
+                         const ChildStreams& streams, const std::vector<std::string>& arguments)
 {
     // Everything the child needs is made before the fork: after it, the child
     // may only make async-signal-safe calls.
     const std::string tool = wineRun().string();
-    std::vector<char*> argv{const_cast<char*>(tool.c_str()), const_cast<char*>(exe.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(tool.c_str()), const_cast<char*>(exe.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
@@ -50,7 +52,7 @@ WineProcess::WineProcess(const std::string& exe, const std::vector<std::string>&
     if (pid_ == 0) {
         if (setsid() < 0) _exit(126);
         if (dup2(streams.in, 0) < 0 || dup2(streams.out, 1) < 0 || dup2(streams.err, 2) < 0) _exit(126);
-        if (streams.controllingTerminal && ioctl(0, TIOCSCTTY, 0) < 0) _exit(126);
+        if (streams.controllingTerminal && ioctl(isatty(0) ? 0 : 1, TIOCSCTTY, 0) < 0) _exit(126);
         close_range(3, ~0U, 0);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

@@ -33,9 +33,9 @@ struct Ending {
 std::ostream& operator<<(std::ostream& out, const Ending& ending);
 
 // The descriptors the program gets as its standard input, output and error.
-// With controllingTerminal, standard input is a terminal that becomes the
-// session's controlling terminal, with the program's group in the
-// foreground, so that Ctrl+C typed there reaches it.
+// With controllingTerminal, standard input, or else standard output, is a
+// terminal that becomes the session's controlling terminal, with the
+// program's group in the foreground, so that Ctrl+C typed there reaches it.
 struct ChildStreams {
     int in = -1, out = -1, err = -1;
     bool controllingTerminal = false;
@@ -43,8 +43,9 @@ struct ChildStreams {
 
 class WineProcess {
 public:
-    // Runs `tools/wine-run exe` with that environment.
-    WineProcess(const std::string& exe, const std::vector<std::string>& environment, const ChildStreams& streams);
+    // Runs `tools/wine-run exe arguments…` with that environment.
+    WineProcess(const std::string& exe, const std::vector<std::string>& environment, const ChildStreams& streams,
+                const std::vector<std::string>& arguments = {});
     // Ends whatever is left of the group, then reaps the program.
     ~WineProcess();
     WineProcess(const WineProcess&) = delete;
@@ -52,6 +53,8 @@ public:
 
     // The ending once the program has ended, without waiting.
     std::optional<Ending> poll();
+    // The program's process id, for a caller that waits for its end itself.
+    pid_t pid() const { return pid_; }
     // A signal to the program's own process alone, none to the rest of the
     // group.
     void signalProgram(int signal);
