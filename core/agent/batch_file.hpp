@@ -36,7 +36,7 @@ bool hasCommandProcessorCharacter(std::string_view argument);
 //   C:\R&D\a.bat                C:\R&D\a.bat            yes: & splits the line
 //   C:\p(1)\a.bat               C:\p(1)\a.bat           yes
 //   C:\p %OS% q\a.bat           "C:\p %OS% q\a.bat"     yes: %OS% is expanded
-//   C:\café b\a.bat             "C:\café b\a.bat"      no
+//   C:\café b\a.bat             "C:\café b\a.bat"       no
 bool isUnsafeBatchArgumentZero(std::string_view argumentZero);
 
 } // namespace launcher

@@ -51,15 +51,22 @@ std::size_t utf16Length(std::string_view text)
     return units;
 }
 
-void appendUtf16(std::u16string& out, char32_t cp)
+std::size_t encodeUtf16(char32_t cp, char16_t* out)
 {
     if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        out[0] = static_cast<char16_t>(cp);
+        return 1;
     }
+    cp -= 0x10000;
+    out[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+    out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    return 2;
+}
+
+void appendUtf16(std::u16string& out, char32_t cp)
+{
+    char16_t units[2];
+    out.append(units, encodeUtf16(cp, units));
 }
 
 std::u16string utf8ToUtf16(std::string_view text)

@@ -1,6 +1,7 @@
 #pragma once
 // Texts crossing to and from the system, which speaks UTF-16.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,7 @@ std::u16string utf8ToUtf16(std::string_view text);
 std::size_t utf16Length(std::string_view text);
 
 void appendUtf16(std::u16string& out, char32_t codePoint);
+// Writes the 1 or 2 units of a code point to `out` and gives their number.
+std::size_t encodeUtf16(char32_t codePoint, char16_t* out);
 
 } // namespace launcher
